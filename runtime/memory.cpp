@@ -1,0 +1,25 @@
+#include "runtime/memory.h"
+
+#include <cstring>
+
+#include "runtime/heaps.h"
+
+void InitMemory() {
+    if (!MemoryHeap) MemoryHeap = HeapCreate(true, 4096);
+}
+
+void* AllocateMemory(std::int64_t size) {
+    if (size <= 0) return nullptr;
+    return HeapAlloc(MemoryHeap, static_cast<std::size_t>(size), true);
+}
+
+void FreeMemory(void* block) { HeapFree(MemoryHeap, block); }
+
+void StoreLong(void* address, std::int32_t value) { std::memcpy(address, &value, sizeof value); }
+
+void* AllocateLibraryState(std::int64_t size, LibraryStateHook initialiser, LibraryStateHook) {
+    if (size <= 0) return nullptr;
+    void* block = HeapAlloc(MainHeap, static_cast<std::size_t>(size), true);
+    if (block && initialiser) initialiser(block);
+    return block;
+}

@@ -1,0 +1,7 @@
+#include "runtime/timing.h"
+
+#include "platform/kernel.h"
+
+std::uint32_t ElapsedMilliseconds() { return platform::GetTickCount(); }
+
+void Delay(std::uint32_t milliseconds) { platform::Sleep(milliseconds); }

@@ -1,0 +1,32 @@
+#!/bin/sh
+# Installs the Debian packages a build needs, and only those that are missing.
+# Usage: tools/install-deps.sh build|test|fuzz
+set -e
+
+build="cmake make g++ pkg-config libpng-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libsdl2-dev"
+# The tests drive a real X server, decode with reference tools and fuzz with clang.
+test="$build googletest libgtest-dev xvfb xdotool x11-apps xauth vorbis-tools"
+fuzz="$build clang libclang-rt-14-dev"
+
+case "${1:-build}" in
+    build) wanted=$build ;;
+    test) wanted=$test ;;
+    fuzz) wanted=$fuzz ;;
+    *) echo "install-deps: unknown set '$1'" >&2; exit 2 ;;
+esac
+
+missing=""
+for p in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -z "$missing" ] && exit 0
+
+echo "install-deps: installing$missing"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update
+# shellcheck disable=SC2086
+$sudo apt-get install -y --no-install-recommends $missing
