@@ -1,6 +1,8 @@
 # The two set-up commands: `make run` builds and runs the demo, `make test` builds and runs every test.
 JOBS ?= $(shell nproc)
 
+FUZZ_RUNS ?= 1000000
+
 .PHONY: run test build fuzz clean
 
 build:
@@ -16,6 +18,14 @@ test:
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined -DWARNINGS_AS_ERRORS=ON
 	cmake --build build-test -j $(JOBS)
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer targets under clang, each run for FUZZ_RUNS executions from its seed corpus.
+fuzz:
+	tools/install-deps.sh fuzz
+	CC=clang-14 CXX=clang++-14 cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVELT_TESTS=OFF \
+	  -DQUORVELT_FUZZ=ON -DSANITIZE=address,undefined
+	cmake --build fuzz-build -j $(JOBS)
+	tools/fuzz/run.sh fuzz-build $(FUZZ_RUNS)
 
 clean:
 	rm -rf build build-test fuzz-build

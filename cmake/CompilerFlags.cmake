@@ -14,3 +14,8 @@ endif()
 if(NOT CMAKE_BUILD_TYPE)
   set(CMAKE_BUILD_TYPE RelWithDebInfo)
 endif()
+
+# Fuzzing instruments every library for coverage; the fuzz targets add the driver.
+if(QUORVELT_FUZZ)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

@@ -1,5 +1,7 @@
 #include "platform/kernel.h"
 
+#include <cstdlib>
+
 #include "platform/host.h"
 
 namespace platform {
@@ -15,7 +17,10 @@ void Sleep(std::uint32_t milliseconds) { CurrentHost().sleep(milliseconds); }
 
 Instance GetModuleHandle() { return &instanceTag; }
 
-void ExitProcess(int status) { CurrentHost().exitProcess(status); }
+void ExitProcess(int status) {
+    CurrentHost().exitProcess(status);
+    std::_Exit(status);  // hosts never return here; the type system cannot know
+}
 
 int MessageBox(void*, const char* text, const char* caption, std::uint32_t) {
     CurrentHost().messageBox(text, caption);

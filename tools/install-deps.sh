@@ -5,7 +5,7 @@ set -e
 
 build="cmake make g++ pkg-config libpng-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libsdl2-dev"
 # The tests drive a real X server, decode with reference tools and fuzz with clang.
-test="$build googletest libgtest-dev xvfb xdotool x11-apps xauth vorbis-tools"
+test="$build googletest libgtest-dev libx11-dev xvfb xdotool vorbis-tools"
 fuzz="$build clang libclang-rt-14-dev"
 
 case "${1:-build}" in

@@ -8,5 +8,5 @@ fi
 out=recording
 mkdir -p "$out"
 echo "run-demo: no display found; recording 600 frames instead"
-"$build/tools/quorvelt-record" --frames 600 --trace "$out/trace.jsonl"
-echo "run-demo: the recording is in $(cd "$out" && pwd): trace.jsonl"
+"$build/tools/quorvelt-record" --frames 600 --trace "$out/trace.jsonl" --out "$out/frames" --every 30
+echo "run-demo: the recording is in $(cd "$out" && pwd): trace.jsonl and frames/*.png"

@@ -1,0 +1,161 @@
+#include "tests/tools/x_session.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+pid_t SpawnShell(const std::string& command, const std::string& stderrPath) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+}  // namespace
+
+XSession::XSession(int width, int height) {
+    for (int candidate = 90 + int(getpid() % 400); candidate < 1000; ++candidate) {
+        struct stat info;
+        if (stat(("/tmp/.X11-unix/X" + std::to_string(candidate)).c_str(), &info) == 0) continue;
+        if (stat(("/tmp/.X" + std::to_string(candidate) + "-lock").c_str(), &info) == 0) continue;
+        std::string command = "exec Xvfb :" + std::to_string(candidate) + " -screen 0 " + std::to_string(width) + "x" +
+                              std::to_string(height) + "x24 -nolisten tcp";
+        server_ = SpawnShell(command, "/dev/null");
+        for (int tries = 0; tries < 100 && server_ > 0; ++tries) {
+            Pause(50);
+            connection_ = XOpenDisplay((":" + std::to_string(candidate)).c_str());
+            if (connection_) break;
+        }
+        if (connection_) {
+            display_ = candidate;
+            setenv("DISPLAY", Display().c_str(), 1);
+            return;
+        }
+        if (server_ > 0) kill(server_, SIGKILL), waitpid(server_, nullptr, 0);
+        server_ = -1;
+    }
+}
+
+XSession::~XSession() {
+    if (connection_) XCloseDisplay(static_cast<::Display*>(connection_));
+    if (server_ > 0) {
+        kill(server_, SIGTERM);
+        waitpid(server_, nullptr, 0);
+    }
+    unsetenv("DISPLAY");
+}
+
+pid_t XSession::Start(const std::string& command, const std::string& stderrPath) {
+    return SpawnShell("exec " + command, stderrPath);
+}
+
+int XSession::Wait(pid_t pid, int timeoutMs) {
+    int status = 0;
+    for (int waited = 0; waited <= timeoutMs; waited += 20) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        Pause(20);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return -1;
+}
+
+bool XSession::Running(pid_t pid) {
+    int status = 0;
+    return waitpid(pid, &status, WNOHANG) == 0;
+}
+
+std::string XSession::Run(const std::string& command) {
+    std::string output;
+    std::FILE* pipe = popen(("DISPLAY=" + Display() + " " + command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) return output;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    pclose(pipe);
+    while (!output.empty() && (output.back() == '\n' || output.back() == ' ')) output.pop_back();
+    return output;
+}
+
+std::string XSession::FindWindow(const std::string& title, int timeoutMs) {
+    for (int waited = 0; waited <= timeoutMs; waited += 100) {
+        std::string found = Run("xdotool search --onlyvisible --name '^" + title + "$'");
+        if (!found.empty()) return found.substr(0, found.find('\n'));
+        Pause(100);
+    }
+    return "";
+}
+
+bool XSession::Focus(const std::string& window) {
+    Run("xdotool windowraise " + window + " windowfocus --sync " + window);
+    return Run("xdotool getwindowfocus") == window;
+}
+
+bool XSession::Key(const std::string& window, const std::string& key) {
+    // Real (XTEST) key events go to the focused window; synthetic ones may be ignored.
+    if (!Focus(window)) return false;
+    Run("xdotool key " + key);
+    return true;
+}
+
+std::string XSession::Geometry(const std::string& window) {
+    std::string text = Run("xdotool getwindowgeometry " + window);
+    std::size_t at = text.find("Geometry: ");
+    return at == std::string::npos ? "" : text.substr(at + 10);
+}
+
+unsigned long XSession::OpenDecoy() {
+    auto* display = static_cast<::Display*>(connection_);
+    int screen = DefaultScreen(display);
+    Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 200, 0,
+                                        WhitePixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, window, "decoy");
+    XMapRaised(display, window);
+    XSync(display, False);
+    Pause(100);
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+    return window;
+}
+
+void XSession::CloseDecoy(unsigned long window) {
+    auto* display = static_cast<::Display*>(connection_);
+    XDestroyWindow(display, window);
+    XSync(display, False);
+}
+
+Screenshot XSession::Shoot() {
+    auto* display = static_cast<::Display*>(connection_);
+    Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes;
+    XGetWindowAttributes(display, root, &attributes);
+    Screenshot shot{attributes.width, attributes.height, {}};
+    XImage* image = XGetImage(display, root, 0, 0, unsigned(shot.width), unsigned(shot.height), AllPlanes, ZPixmap);
+    if (!image) return Screenshot{};
+    shot.pixels.resize(std::size_t(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+        for (int x = 0; x < shot.width; ++x) shot.pixels[std::size_t(y) * shot.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+    }
+    XDestroyImage(image);
+    return shot;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The run-time as the program starts it, on a fresh headless host.
+#include <gtest/gtest.h>
+
+#include "platform/headless_host.h"
+#include "runtime/heaps.h"
+#include "runtime/keyboard.h"
+#include "runtime/memory.h"
+#include "runtime/node_list.h"
+#include "runtime/strings.h"
+#include "video/screen.h"
+
+class ScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::headless::Install();
+        MainHeap = HeapCreate(true, 4096);
+        InitStrings();
+        InitNodeLists();
+        InitMemory();
+    }
+    void TearDown() override {
+        CloseScreen();
+        EndSprite();
+        EndKeyboard();
+        HeapDestroy(MainHeap);
+        MainHeap = nullptr;
+    }
+    void Open(std::int32_t width = 800, std::int32_t height = 600, std::int32_t depth = 32) {
+        ASSERT_NE(InitSprite(), nullptr);
+        ASSERT_EQ(OpenScreen(width, height, depth, "Quorvelt"), 1);
+    }
+    // A pixel of the back buffer as stored.
+    static std::uint32_t BackPixel(std::int32_t x, std::int32_t y) {
+        std::uint32_t bpp = platform::BytesPerPixel(ScreenBackBuffer->Format());
+        return platform::ReadPixel(ScreenBackBuffer->Pixels() + y * ScreenBackBuffer->Pitch() + x * bpp, bpp);
+    }
+};

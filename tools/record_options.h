@@ -1,0 +1,21 @@
+#pragma once
+// The recorder's command line.
+#include <cstdint>
+#include <string>
+
+struct RecordOptions {
+    std::uint32_t frames = 0;
+    std::uint32_t fps = 60;
+    std::uint32_t clockStart = 1000000;
+    std::int64_t escapeAt = -1;  // -1: only after the last frame
+    std::string trace;           // JSON Lines, one object per pass
+    std::string out;             // folder for PNG frames
+    std::uint32_t every = 1;     // write every k-th frame
+    std::string wav;
+    std::string mp4;
+};
+
+extern const char kRecordUsage[];
+
+// False for unknown options, malformed numbers, no frames or nothing to write.
+bool ParseRecordOptions(int argc, char** argv, RecordOptions& options);

@@ -1,0 +1,126 @@
+#include "tools/recorder.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/headless_audio.h"
+#include "platform/headless_host.h"
+#include "platform/key_state.h"
+#include "runtime/list.h"
+#include "tools/png_writer.h"
+#include "tools/wav_writer.h"
+#include "video/screen.h"
+
+Recorder::Recorder(const RecordOptions& options)
+    : options_(options), progressEnd_(isatty(2) ? '\r' : '\n') {}
+
+Recorder::~Recorder() {
+    if (trace_) std::fclose(trace_);
+}
+
+bool Recorder::Open() {
+    if (!options_.trace.empty()) {
+        trace_ = std::fopen(options_.trace.c_str(), "w");
+        if (!trace_) {
+            std::fprintf(stderr, "quorvelt-record: cannot write %s: %s\n", options_.trace.c_str(), std::strerror(errno));
+            return false;
+        }
+    }
+    wantsVideo_ = !options_.mp4.empty();
+    if (wantsVideo_ && !VideoPipe::FfmpegInstalled()) {
+        std::fprintf(stderr, "quorvelt-record: ffmpeg is not installed, so no MP4 is written (%s)\n",
+                     options_.mp4.c_str());
+        wantsVideo_ = false;
+    }
+    wantsSound_ = wantsVideo_ || !options_.wav.empty();
+    if (!options_.out.empty()) {
+        std::error_code error;
+        std::filesystem::create_directories(options_.out, error);
+        if (error) {
+            std::fprintf(stderr, "quorvelt-record: cannot make %s: %s\n", options_.out.c_str(), error.message().c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Recorder::Close() {
+    if (isatty(2) && passes_) std::fputc('\n', stderr);
+    if (trace_ && std::fclose(trace_) != 0) failed_ = true;
+    trace_ = nullptr;
+    const std::vector<std::int16_t>& sound = platform::headless::CapturedAudio();
+    if (!options_.wav.empty() && !WriteWav(options_.wav, sound)) {
+        std::fprintf(stderr, "quorvelt-record: cannot write %s\n", options_.wav.c_str());
+        failed_ = true;
+    }
+    if (wantsVideo_ && passes_ && !video_.Close(sound)) {
+        std::fprintf(stderr, "quorvelt-record: ffmpeg could not make %s\n", options_.mp4.c_str());
+        failed_ = true;
+    }
+    return !failed_;
+}
+
+void Recorder::BeforePass(std::uint32_t pass) {
+    std::uint64_t offset = std::uint64_t{pass} * 1000 / options_.fps;
+    platform::headless::SetClock(static_cast<std::uint32_t>(options_.clockStart + offset));
+    // The run ends exactly as Escape ends the demo: at the asked pass, or after the last frame.
+    if (pass == options_.escapeAt || pass == options_.frames) platform::headless::PressKey(platform::VK_ESCAPE);
+}
+
+void Recorder::AfterPass(std::uint32_t pass, const SceneState& scene, bool stepped) {
+    if (trace_) WriteTrace(pass, scene, stepped);
+    if (!options_.out.empty() && pass % options_.every == 0) WriteFrame(pass);
+    if (wantsSound_) RenderSound(pass);
+    if (wantsVideo_) PipeFrame();
+    passes_ = pass + 1;
+    Progress();
+}
+
+void Recorder::WriteTrace(std::uint32_t pass, const SceneState& scene, bool stepped) {
+    std::fprintf(trace_,
+                 "{\"pass\":%u,\"clock\":%u,\"tick\":%d,\"picture\":%d,\"x\":%d,\"y\":%d,\"size\":%d,"
+                 "\"angle\":%d,\"burst\":%d}\n",
+                 pass, platform::headless::Clock(), stepped ? 1 : 0, scene.pictureIndex, scene.pictureX,
+                 scene.pictureY, scene.pictureSize, scene.pictureAngle, ListSize(&scene.burstParticles));
+}
+
+// Frame k is the back buffer as pass k left it: the picture the next flip presents.
+void Recorder::WriteFrame(std::uint32_t pass) {
+    if (!ScreenBackBuffer) return;
+    platform::headless::Frame frame = platform::headless::FrameOf(*ScreenBackBuffer);
+    char name[32];
+    std::snprintf(name, sizeof name, "frame-%05u.png", pass);
+    std::string path = (std::filesystem::path(options_.out) / name).string();
+    if (!WritePng(path, frame.pixels.data(), frame.width, frame.height)) {
+        if (!failed_) std::fprintf(stderr, "quorvelt-record: cannot write %s\n", path.c_str());
+        failed_ = true;
+    }
+}
+
+// The sound of pass n spans from n/fps to (n+1)/fps seconds, in whole sample frames.
+void Recorder::RenderSound(std::uint32_t pass) {
+    std::uint64_t end = ((std::uint64_t{pass} + 1) * platform::kOutputRate * 2 + options_.fps) / (2 * options_.fps);
+    platform::headless::RenderAudio(static_cast<std::uint32_t>(end - soundFrames_));
+    soundFrames_ = end;
+}
+
+void Recorder::PipeFrame() {
+    if (!ScreenBackBuffer) return;
+    platform::headless::Frame frame = platform::headless::FrameOf(*ScreenBackBuffer);
+    if (passes_ == 0 && !video_.Open(options_.mp4, frame.width, frame.height, options_.fps)) wantsVideo_ = false;
+    if (wantsVideo_ && !video_.Write(frame.pixels)) {
+        std::fprintf(stderr, "quorvelt-record: ffmpeg stopped taking frames\n");
+        wantsVideo_ = false;
+        failed_ = true;
+    }
+}
+
+void Recorder::Progress() {
+    if (passes_ % 100 == 0 || passes_ == options_.frames) {
+        std::fprintf(stderr, "quorvelt-record: %u/%u passes%c", passes_, options_.frames, progressEnd_);
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Watches the demo's passes on the headless host: sets the virtual clock, presses Escape
+// where asked, and writes the trace and the frames.
+#include <cstdio>
+
+#include "demo/demo.h"
+#include "tools/record_options.h"
+#include "tools/video_pipe.h"
+
+class Recorder : public DemoObserver {
+public:
+    explicit Recorder(const RecordOptions& options);
+    ~Recorder() override;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+
+    bool Open();   // creates the outputs; false (with a message on stderr) when one can't be written
+    bool Close();  // finishes them; false when writing failed
+
+    void BeforePass(std::uint32_t pass) override;
+    void AfterPass(std::uint32_t pass, const SceneState& scene, bool stepped) override;
+
+    std::uint32_t Passes() const { return passes_; }
+
+private:
+    void WriteTrace(std::uint32_t pass, const SceneState& scene, bool stepped);
+    void WriteFrame(std::uint32_t pass);
+    void RenderSound(std::uint32_t pass);
+    void PipeFrame();
+    void Progress();
+
+    const RecordOptions& options_;
+    std::FILE* trace_ = nullptr;
+    VideoPipe video_;
+    bool wantsVideo_ = false;
+    bool wantsSound_ = false;
+    std::uint64_t soundFrames_ = 0;
+    std::uint32_t passes_ = 0;
+    bool failed_ = false;
+    char progressEnd_;
+};

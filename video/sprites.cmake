@@ -1,0 +1,3 @@
+list(APPEND VIDEO_SOURCES
+  sprite.cpp
+)
