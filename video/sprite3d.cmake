@@ -1,0 +1,1 @@
+list(APPEND VIDEO_SOURCES sprite3d.cpp)
