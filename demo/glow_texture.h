@@ -1,0 +1,17 @@
+#pragma once
+// The glow texture shared by the fires and the burst: a 64x64 texture sprite, black (and so
+// transparent under the default colour key) but for a disc of radius 7 at (32, 32) that is
+// brightest in the middle.
+#include <cstdint>
+
+#include "runtime/colour.h"
+#include "video/sprite.h"
+
+// Colour of the disc at intensity i (7 at the centre, falling to 0 at the edge).
+using GlowColour = Colour (*)(float intensity);
+
+// Rounds a component to the nearest integer, ties to even.
+std::int32_t GlowLevel(float value);
+
+// The sprite, or 0 when it or its drawing could not be made.
+SpriteHandle MakeGlowSprite(GlowColour colour);

@@ -1,0 +1,2 @@
+# 2D drawing and images.
+list(APPEND VIDEO_SOURCES image.cpp drawing.cpp)
