@@ -1,0 +1,1 @@
+quorvelt_embed(MusicStream music.ogg)
