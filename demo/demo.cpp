@@ -2,23 +2,42 @@
 
 #include <cstdio>
 
+#include "assets/assets.h"
+#include "audio/ogg_decoder.h"
+#include "audio/sound.h"
+#include "demo/colour_band.h"
+#include "demo/flame_emitter.h"
 #include "demo/interval_ticker.h"
+#include "demo/particle_burst.h"
+#include "demo/picture.h"
 #include "demo/stage_choreography.h"
 #include "platform/error.h"
 #include "platform/kernel.h"
 #include "platform/key_state.h"
 #include "runtime/array.h"
 #include "runtime/heaps.h"
+#include "runtime/keyboard.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"
+#include "runtime/random.h"
 #include "runtime/strings.h"
 #include "runtime/timing.h"
+#include "video/drawing.h"
+#include "video/image.h"
+#include "video/image_decoder.h"
+#include "video/jpeg_encoder.h"
+#include "video/png_decoder.h"
+#include "video/screen.h"
+#include "video/sprite3d.h"
 
 namespace {
 
 SceneState scene;
 
 constexpr std::int32_t kTickInterval = 50;  // ms between physics steps
+constexpr std::int32_t kEmitters = 24;
+constexpr Colour kKeyColour = 0xFF00FF;    // magenta is transparent in the logo and background
+constexpr std::int32_t kStageAlpha = 250;
 
 std::int32_t TickCallback(std::int32_t parameter) {
     if (parameter == 1) scene.tickFlag = 1;
@@ -30,7 +49,13 @@ void StartRuntime() {
     scene.mainHeap = MainHeap = HeapCreate(true, 4096);
     InitStrings();
     InitNodeLists();
+    InitDrawing();
+    ResetImageDecoders();
+    InitImages();
     InitMemory();
+    UseJPEGImageEncoder();
+    UsePNGImageDecoder();
+    UseOGGSoundDecoder();
 }
 
 // Each back end is tested in turn; the first failure ends the program with its message.
@@ -39,13 +64,21 @@ struct BackEndCheck {
     const char* message;
 };
 
+bool StartDisplay() { return InitSprite() != nullptr; }
+bool StartSound() { return InitSound() != nullptr; }
+bool Start3DSprites() { return InitSprite3D() != 0; }
+bool OpenDemoScreen() { return OpenScreen(800, 600, 32, "Quorvelt") != 0; }
+
 constexpr BackEndCheck kBackEndChecks[] = {
-    {nullptr, nullptr},  // sentinel; the checks join in start-up order as their layers land
+    {StartDisplay, "DirectX 7 or later can't be initialized correctly"},
+    {Start3DSprites, "Direct3D can't be initialized correctly"},
+    {StartSound, "DirectSound can't be initialized correctly"},
+    {OpenDemoScreen, "Can't create screenbuffer"},
 };
 
 const char* StartBackEnds() {
     for (const BackEndCheck& check : kBackEndChecks) {
-        if (check.start && !check.start()) return check.message;
+        if (!check.start()) return check.message;
     }
     return nullptr;
 }
@@ -58,18 +91,86 @@ void ReportStartFailure(const char* message) {
     platform::MessageBox(nullptr, message, "Error", platform::MB_ICONERROR);
 }
 
+void SetUpEmitters() {
+    for (std::int32_t i = 0; i < kEmitters; ++i) {
+        FlameEmitter* emitter = NewFlameEmitter();
+        if (scene.emitters) scene.emitters[i] = emitter;
+        if (emitter) emitter->methods->Setup(emitter, scene.emitterX - 60, 550 + Random(10), 100, 80);
+        scene.emitterX += 35;
+    }
+}
+
+Picture* CatchPicture(const unsigned char* data, std::size_t length, std::int32_t flags) {
+    Picture* picture = NewPicture();
+    if (picture) picture->methods->Catch(picture, data, length, flags);
+    return picture;
+}
+
+void SetUpPictures() {
+    scene.logo = CatchPicture(LogoImage, LogoImageSize, 0);
+    if (scene.logo) scene.logo->methods->SetColorKey(scene.logo, kKeyColour);
+    scene.background = CatchPicture(BackgroundImage, BackgroundImageSize, 0);
+    if (scene.background) scene.background->methods->SetColorKey(scene.background, kKeyColour);
+    const unsigned char* stages[3] = {StagePicture1, StagePicture2, StagePicture3};
+    const std::size_t sizes[3] = {StagePicture1Size, StagePicture2Size, StagePicture3Size};
+    for (int k = 0; k < 3; ++k) {
+        Picture* picture = CatchPicture(stages[k], sizes[k], kSpriteTexture);
+        if (picture) picture->methods->Make3D(picture);
+        if (scene.pictures) scene.pictures[k] = picture;
+    }
+}
+
 void SetUpScene() {
+    SetUpEmitters();
+    scene.burst = NewParticleBurst(&scene.burstParticles);
+    scene.band = NewColourBand();
+    if (scene.band) scene.band->methods->Setup(scene.band, 0x0C4FFD, 0x0FE1FA, 10, 0, 570, 800, 30, 0x020032);
     scene.ticker = NewIntervalTicker();
     if (scene.ticker) scene.ticker->methods->Setup(scene.ticker, kTickInterval, 1, TickCallback);
+    SetUpPictures();
+    scene.music = CatchSound(DynamicNumber, MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
+    if (scene.music) PlaySound(scene.music, kSoundLoop);
     ResetStagePicture(scene);
+}
+
+void DrawStagePicture() {
+    Picture* p = scene.pictures ? scene.pictures[scene.pictureIndex] : nullptr;
+    if (!p) return;
+    p->methods->Zoom3D(p, scene.pictureSize, scene.pictureSize);  // zoom first: it drops the rotation
+    p->methods->Rotate3D(p, scene.pictureAngle, 0);
+    p->methods->Display3D(p, scene.pictureX, scene.pictureY, kStageAlpha);
+}
+
+void StepPhysics() {
+    if (StepStagePicture(scene) && scene.burst) scene.burst->methods->Spawn(scene.burst, &scene.burstPoint, 200);
+}
+
+void Draw3DPhase(bool& stepped) {
+    Start3D();
+    Sprite3DBlendingMode(5, 2);  // source alpha, destination one: additive
+    DrawStagePicture();
+    stepped = scene.tickFlag != 0;
+    if (stepped) StepPhysics();
+    for (std::int32_t i = 0; i < kEmitters && scene.emitters; ++i) {
+        if (FlameEmitter* emitter = scene.emitters[i]) emitter->methods->Update(emitter);
+    }
+    if (scene.burst) scene.burst->methods->Update(scene.burst);
+    Stop3D();
 }
 
 // One frame; returns false when Escape ends the loop.
 bool RunPass(bool& stepped) {
-    if (platform::GetAsyncKeyState(platform::VK_ESCAPE) & 1) return false;
+    if (platform::GetAsyncKeyState(platform::VK_ESCAPE) & 1) {
+        CloseScreen();
+        return false;
+    }
     if (scene.ticker) scene.ticker->methods->Update(scene.ticker);
-    stepped = scene.tickFlag != 0;
-    if (stepped) StepStagePicture(scene);
+    FlipBuffers();
+    ClearScreen(0);
+    if (scene.band) scene.band->methods->Update(scene.band, 1);
+    if (scene.background) scene.background->methods->DisplayTransparent(scene.background, 0, 0);
+    Draw3DPhase(stepped);
+    if (scene.logo) scene.logo->methods->DisplayTransparent(scene.logo, 0, 0);
     Delay(1);
     return true;
 }
@@ -85,6 +186,11 @@ void RunFrameLoop(DemoObserver* observer) {
 
 // Each step does nothing for a layer that never started, so failed start-ups share it.
 void Shutdown() {
+    FreeAllSprites3D();
+    EndSound();
+    EndSprite();
+    EndKeyboard();
+    FreeAllImages();
     HeapDestroy(scene.mainHeap);
     MainHeap = nullptr;
 }
@@ -95,7 +201,7 @@ int RunDemo(DemoObserver* observer) {
     scene = SceneState{};
     platform::ClearError();
     StartRuntime();
-    CreateList(&scene.burstParticles, 24, nullptr, 7);
+    CreateList(&scene.burstParticles, sizeof(BurstParticle), nullptr, 7);
     FreeArray(scene.pictures);
     AllocateArray(4, &scene.pictures);
     if (const char* failure = StartBackEnds()) {

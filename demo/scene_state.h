@@ -25,7 +25,7 @@ struct SceneState {
     Picture* logo;
     IntervalTicker* ticker;
     float fallSpeed;            // pixels per tick
-    void* music;                // sound handle
+    std::intptr_t music;        // sound handle
     std::int32_t pictureIndex;  // 0, 1 or 2
     std::int32_t emitterX;      // placement accumulator, +35 per emitter
     std::int32_t pictureAngle;  // degrees
