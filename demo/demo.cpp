@@ -33,6 +33,15 @@
 namespace {
 
 SceneState scene;
+DemoObserver* watcher = nullptr;
+
+void Began(DemoPhase phase) {
+    if (watcher) watcher->PhaseBegan(phase);
+}
+
+void Ended(DemoPhase phase) {
+    if (watcher) watcher->PhaseEnded(phase);
+}
 
 constexpr std::int32_t kTickInterval = 50;  // ms between physics steps
 constexpr std::int32_t kEmitters = 24;
@@ -121,10 +130,14 @@ void SetUpPictures() {
 }
 
 void SetUpScene() {
+    Began(DemoPhase::kSetUpEmitters);
     SetUpEmitters();
+    Ended(DemoPhase::kSetUpEmitters);
     scene.burst = NewParticleBurst(&scene.burstParticles);
     scene.band = NewColourBand();
+    Began(DemoPhase::kSetUpBand);
     if (scene.band) scene.band->methods->Setup(scene.band, 0x0C4FFD, 0x0FE1FA, 10, 0, 570, 800, 30, 0x020032);
+    Ended(DemoPhase::kSetUpBand);
     scene.ticker = NewIntervalTicker();
     if (scene.ticker) scene.ticker->methods->Setup(scene.ticker, kTickInterval, 1, TickCallback);
     SetUpPictures();
@@ -146,6 +159,7 @@ void StepPhysics() {
 }
 
 void Draw3DPhase(bool& stepped) {
+    Began(DemoPhase::kScene3D);
     Start3D();
     Sprite3DBlendingMode(5, 2);  // source alpha, destination one: additive
     DrawStagePicture();
@@ -156,6 +170,7 @@ void Draw3DPhase(bool& stepped) {
     }
     if (scene.burst) scene.burst->methods->Update(scene.burst);
     Stop3D();
+    Ended(DemoPhase::kScene3D);
 }
 
 // One frame; returns false when Escape ends the loop.
@@ -199,6 +214,7 @@ void Shutdown() {
 
 int RunDemo(DemoObserver* observer) {
     scene = SceneState{};
+    watcher = observer;
     platform::ClearError();
     StartRuntime();
     CreateList(&scene.burstParticles, sizeof(BurstParticle), nullptr, 7);

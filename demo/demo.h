@@ -5,9 +5,14 @@
 
 #include "demo/scene_state.h"
 
+// Stretches of work an observer may time.
+enum class DemoPhase { kSetUpEmitters, kSetUpBand, kScene3D };
+
 class DemoObserver {
 public:
     virtual ~DemoObserver() = default;
+    virtual void PhaseBegan(DemoPhase) {}
+    virtual void PhaseEnded(DemoPhase) {}
     // Before a pass's Escape test.
     virtual void BeforePass(std::uint32_t pass) = 0;
     // After a pass drew its frame into the back buffer; stepped: the physics step ran.

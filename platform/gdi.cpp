@@ -364,7 +364,13 @@ void FillSpan(const PixelTarget& target, std::int32_t y, std::int32_t left, std:
     if (y < 0 || y >= target.height) return;
     left = std::max(left, 0);
     right = std::min(right, target.width);
+    if (left >= right) return;
     const std::uint32_t bpp = BytesPerPixel(target.format);
+    if (bpp == 4) {
+        auto* row = reinterpret_cast<std::uint32_t*>(PixelAt(target, left, y));
+        std::fill_n(row, right - left, pixel);
+        return;
+    }
     for (std::int32_t x = left; x < right; ++x) WritePixel(PixelAt(target, x, y), bpp, pixel);
 }
 

@@ -79,16 +79,34 @@ Footprint FootprintOf(std::int64_t d, std::int64_t sourceLength, std::int64_t de
     return {index * destinationLength, (index + 1) * destinationLength};
 }
 
-// Source pixels of a footprint with their overlap, leaving out those past [0, size).
-template <typename Visit>
-void ForEachTap(const Footprint& f, std::int64_t destinationLength, std::int64_t offset, std::int64_t size,
-                Visit visit) {
-    std::int64_t first = std::max(f.begin / destinationLength, -offset);
-    std::int64_t last = std::min((f.end + destinationLength - 1) / destinationLength, size - offset);
-    for (std::int64_t i = first; i < last; ++i) {
-        std::int64_t weight = std::min(f.end, (i + 1) * destinationLength) - std::max(f.begin, i * destinationLength);
-        visit(offset + i, static_cast<std::uint64_t>(weight));
+// A source pixel and how much of a destination pixel's footprint it covers along one axis.
+struct Tap {
+    std::int64_t index;
+    std::uint64_t weight;
+};
+
+// Every destination pixel's taps along one axis, worked out once per stretch: the source
+// pixels of its footprint with their overlap, leaving out those past [0, size).
+struct AxisTaps {
+    std::vector<Tap> taps;
+    std::vector<std::size_t> start;  // destination pixel d's taps are taps[start[d] .. start[d + 1])
+};
+
+AxisTaps TapsAlong(std::int64_t first, std::int64_t last, std::int64_t sourceLength, std::int64_t destinationLength,
+                   std::int64_t offset, std::int64_t size, bool box) {
+    AxisTaps axis;
+    for (std::int64_t d = first; d < last; ++d) {
+        axis.start.push_back(axis.taps.size());
+        Footprint f = FootprintOf(d, sourceLength, destinationLength, box);
+        std::int64_t i0 = std::max(f.begin / destinationLength, -offset);
+        std::int64_t i1 = std::min((f.end + destinationLength - 1) / destinationLength, size - offset);
+        for (std::int64_t i = i0; i < i1; ++i) {
+            std::int64_t weight = std::min(f.end, (i + 1) * destinationLength) - std::max(f.begin, i * destinationLength);
+            axis.taps.push_back({offset + i, static_cast<std::uint64_t>(weight)});
+        }
     }
+    axis.start.push_back(axis.taps.size());
+    return axis;
 }
 
 struct StretchRequest {
@@ -99,24 +117,28 @@ struct StretchRequest {
     int mode;
 };
 
-// One destination pixel's colour from its footprints, or false when none of them lies in the
-// source. Halftone averages by area (rounded to nearest); black-on-white ANDs and
-// white-on-black ORs the covered pixels; colour-on-colour footprints hold one pixel.
-bool SampleColour(const StretchRequest& r, const Footprint& fx, const Footprint& fy, COLORREF* colour) {
+// One destination pixel's colour from its taps, or false when none lies in the source.
+// Halftone averages by area (rounded to nearest); black-on-white ANDs and white-on-black ORs
+// the covered pixels; colour-on-colour footprints hold one pixel.
+bool SampleColour(const StretchRequest& r, const Tap* xs, const Tap* xsEnd, const Tap* ys, const Tap* ysEnd,
+                  COLORREF* colour) {
+    // A footprint covers at most 16384 x 16384 units (the largest bitmap side squared), so
+    // even 255 times its whole weight fits in 64 bits.
     std::uint64_t total = 0;
-    unsigned __int128 sums[3] = {0, 0, 0};  // wide enough for any footprint
+    std::uint64_t sums[3] = {0, 0, 0};
     COLORREF andColour = 0xFFFFFF, orColour = 0;
     const std::uint32_t bpp = BytesPerPixel(r.source.format);
-    ForEachTap(fy, r.height, r.sourceY, r.source.height, [&](std::int64_t sy, std::uint64_t wy) {
-        ForEachTap(fx, r.width, r.sourceX, r.source.width, [&](std::int64_t sx, std::uint64_t wx) {
-            COLORREF c = ColourOfPixel(r.source, ReadPixel(PixelAt(r.source, std::int32_t(sx), std::int32_t(sy)), bpp));
-            std::uint64_t w = wx * wy;
+    for (const Tap* ty = ys; ty < ysEnd; ++ty) {
+        for (const Tap* tx = xs; tx < xsEnd; ++tx) {
+            const std::uint8_t* p = PixelAt(r.source, std::int32_t(tx->index), std::int32_t(ty->index));
+            COLORREF c = ColourOfPixel(r.source, ReadPixel(p, bpp));
+            std::uint64_t w = tx->weight * ty->weight;
             total += w;
             for (int k = 0; k < 3; ++k) sums[k] += w * ((c >> (8 * k)) & 255);
             andColour &= c;
             orColour |= c;
-        });
-    });
+        }
+    }
     if (total == 0) return false;
     if (r.mode == BLACKONWHITE) *colour = andColour;
     else if (r.mode == 2) *colour = orColour;  // WHITEONBLACK
@@ -134,11 +156,17 @@ void Stretch(const StretchRequest& r, const PixelCopy& copy) {
     std::int64_t dx1 = std::min<std::int64_t>(r.width, std::int64_t{r.destination.width} - r.x);
     std::int64_t dy0 = std::max<std::int64_t>(0, -std::int64_t{r.y});
     std::int64_t dy1 = std::min<std::int64_t>(r.height, std::int64_t{r.destination.height} - r.y);
+    if (dx0 >= dx1 || dy0 >= dy1) return;
+    AxisTaps xs = TapsAlong(dx0, dx1, r.sourceWidth, r.width, r.sourceX, r.source.width, box);
+    AxisTaps ys = TapsAlong(dy0, dy1, r.sourceHeight, r.height, r.sourceY, r.source.height, box);
     for (std::int64_t dy = dy0; dy < dy1; ++dy) {
-        Footprint fy = FootprintOf(dy, r.sourceHeight, r.height, box);
+        const Tap* yFirst = ys.taps.data() + ys.start[std::size_t(dy - dy0)];
+        const Tap* yLast = ys.taps.data() + ys.start[std::size_t(dy - dy0 + 1)];
         for (std::int64_t dx = dx0; dx < dx1; ++dx) {
+            const Tap* xFirst = xs.taps.data() + xs.start[std::size_t(dx - dx0)];
+            const Tap* xLast = xs.taps.data() + xs.start[std::size_t(dx - dx0 + 1)];
             COLORREF colour;
-            if (!SampleColour(r, FootprintOf(dx, r.sourceWidth, r.width, box), fy, &colour)) continue;
+            if (!SampleColour(r, xFirst, xLast, yFirst, yLast, &colour)) continue;
             std::uint8_t* p = PixelAt(r.destination, std::int32_t(r.x + dx), std::int32_t(r.y + dy));
             WritePixel(p, bpp, copy.FromColour(colour, ReadPixel(p, bpp)));
         }
@@ -165,9 +193,15 @@ bool BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int
     }
     // Within one context, rows go in the order that reads each source row before it is overwritten.
     const bool upward = dc == source && y > sourceY;
+    const bool plainCopy = rop == SRCCOPY && SameLayout(to, from);
     for (std::int64_t k = 0; k < rows.last - rows.first; ++k) {
         std::int64_t j = upward ? rows.last - 1 - k : rows.first + k;
         const std::int32_t fromX = std::int32_t(sourceX + columns.first), toX = std::int32_t(x + columns.first);
+        if (plainCopy) {
+            std::memmove(PixelAt(to, toX, std::int32_t(y + j)), PixelAt(from, fromX, std::int32_t(sourceY + j)),
+                         row.size() * toBpp);
+            continue;
+        }
         for (std::size_t i = 0; i < row.size(); ++i) {
             row[i] = ReadPixel(PixelAt(from, fromX + std::int32_t(i), std::int32_t(sourceY + j)), fromBpp);
         }
@@ -193,7 +227,11 @@ bool StretchBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std:
     StretchRequest request{TargetOf(dc), TargetOf(source), x, y, width, height,
                            sourceX, sourceY, sourceWidth, sourceHeight, mode};
     if (request.destination.width == 0 || request.source.width == 0) return false;
-    Stretch(request, PixelCopy(request.destination, request.source, rop));
+    try {
+        Stretch(request, PixelCopy(request.destination, request.source, rop));
+    } catch (const std::bad_alloc&) {
+        return false;  // the tap tables did not fit
+    }
     return true;
 }
 

@@ -73,6 +73,12 @@ std::pair<std::int64_t, std::int64_t> VisibleSteps(std::int64_t start, int direc
 
 void DrawLine(const Painter& painter, const PixelTarget& target, Point from, Point to) {
     std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
+    if (dy == 0 && dx != 0) {  // a horizontal line is one span, without its end point
+        std::int64_t left = dx > 0 ? from.x : std::int64_t{to.x} + 1, right = dx > 0 ? to.x : std::int64_t{from.x} + 1;
+        painter.Span(from.y, std::int32_t(std::clamp<std::int64_t>(left, -1, target.width)),
+                     std::int32_t(std::clamp<std::int64_t>(right, -1, target.width)));
+        return;
+    }
     std::int64_t ax = std::llabs(dx), ay = std::llabs(dy);
     int sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     if (ax >= ay) {  // one pixel per column

@@ -6,17 +6,22 @@ namespace platform {
 
 namespace {
 
+// Masks are contiguous, so a channel's width is the bit width of its shifted mask (which,
+// unlike a population count, needs no library call on a baseline x86-64 build).
+int ChannelBits(std::uint32_t mask, int shift) { return std::bit_width(mask >> shift); }
+
 std::uint32_t PackChannel(std::uint32_t value8, std::uint32_t mask) {
     if (!mask) return 0;
-    int bits = std::popcount(mask);
     int shift = std::countr_zero(mask);
+    int bits = ChannelBits(mask, shift);
     return ((value8 >> (8 - bits)) << shift) & mask;
 }
 
 std::uint32_t UnpackChannel(std::uint32_t pixel, std::uint32_t mask) {
     if (!mask) return 0;
-    int bits = std::popcount(mask);
-    std::uint32_t value = (pixel & mask) >> std::countr_zero(mask);
+    int shift = std::countr_zero(mask);
+    int bits = ChannelBits(mask, shift);
+    std::uint32_t value = (pixel & mask) >> shift;
     if (bits >= 8) return value >> (bits - 8);
     std::uint32_t widened = 0;
     for (int filled = 0; filled < 8; filled += bits) widened = (widened << bits) | value;  // repeat the bits
@@ -41,6 +46,9 @@ std::uint32_t PackColour(const PixelFormat& format, std::uint32_t colour) {
 }
 
 std::uint32_t UnpackPixel(const PixelFormat& format, std::uint32_t pixel) {
+    if (format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF) {  // the usual case
+        return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16);
+    }
     return UnpackChannel(pixel, format.redMask) | UnpackChannel(pixel, format.greenMask) << 8 |
            UnpackChannel(pixel, format.blueMask) << 16;
 }
@@ -48,19 +56,6 @@ std::uint32_t UnpackPixel(const PixelFormat& format, std::uint32_t pixel) {
 std::uint32_t SignificantBits(const PixelFormat& format) {
     if (format.flags & DDPF_PALETTEINDEXED8) return 0xFF;
     return format.redMask | format.greenMask | format.blueMask | format.alphaMask;
-}
-
-std::uint32_t ReadPixel(const std::uint8_t* p, std::uint32_t bytesPerPixel) {
-    switch (bytesPerPixel) {
-        case 1: return p[0];
-        case 2: return p[0] | p[1] << 8;
-        case 3: return p[0] | p[1] << 8 | p[2] << 16;
-        default: return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-    }
-}
-
-void WritePixel(std::uint8_t* p, std::uint32_t bytesPerPixel, std::uint32_t value) {
-    for (std::uint32_t k = 0; k < bytesPerPixel; ++k) p[k] = static_cast<std::uint8_t>(value >> (8 * k));
 }
 
 }  // namespace platform

@@ -36,7 +36,18 @@ std::uint32_t UnpackPixel(const PixelFormat& format, std::uint32_t pixel);
 // The mask of a pixel value's meaningful bits (colour and alpha; never the unused byte).
 std::uint32_t SignificantBits(const PixelFormat& format);
 
-std::uint32_t ReadPixel(const std::uint8_t* address, std::uint32_t bytesPerPixel);
-void WritePixel(std::uint8_t* address, std::uint32_t bytesPerPixel, std::uint32_t value);
+// Little-endian pixel access of 1 to 4 bytes; inline because every software path uses them per pixel.
+inline std::uint32_t ReadPixel(const std::uint8_t* p, std::uint32_t bytesPerPixel) {
+    switch (bytesPerPixel) {
+        case 1: return p[0];
+        case 2: return std::uint32_t(p[0] | p[1] << 8);
+        case 3: return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+        default: return p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    }
+}
+
+inline void WritePixel(std::uint8_t* p, std::uint32_t bytesPerPixel, std::uint32_t value) {
+    for (std::uint32_t k = 0; k < bytesPerPixel; ++k) p[k] = static_cast<std::uint8_t>(value >> (8 * k));
+}
 
 }  // namespace platform

@@ -56,20 +56,27 @@ bool TextureSpanCache::Matches(const Entry& e, const Surface& texture) {
            e.format == texture.Format();
 }
 
+TextureSpanCache::Entry& TextureSpanCache::Slot(const Surface& texture) {
+    auto found = entries_.find(&texture);
+    if (found != entries_.end()) return found->second;
+    if (entries_.size() >= kCapacity) {
+        auto oldest = entries_.begin();
+        for (auto it = entries_.begin(); it != entries_.end(); ++it) {
+            if (it->second.lastUse < oldest->second.lastUse) oldest = it;
+        }
+        if (&oldest->second == last_) last_ = nullptr;
+        entries_.erase(oldest);
+    }
+    return entries_[&texture];  // a new entry matches nothing, so it is built below
+}
+
 const TextureSpans& TextureSpanCache::Find(const Surface& texture) {
     ++clock_;
     if (last_ && Matches(*last_, texture)) {
         last_->lastUse = clock_;
         return last_->spans;
     }
-    Entry* slot = &entries_[0];
-    for (Entry& e : entries_) {
-        if (e.surface == &texture && Matches(e, texture)) {
-            slot = &e;
-            break;
-        }
-        if (e.lastUse < slot->lastUse) slot = &e;  // else the least recently used one is rebuilt
-    }
+    Entry* slot = &Slot(texture);
     if (!Matches(*slot, texture)) {
         BuildTextureSpans(texture, &slot->spans);
         slot->surface = &texture;

@@ -1,9 +1,9 @@
 #pragma once
 // Where a colour-keyed texture has pixels: per row, the runs of texels that do not match
 // its key, and the box around them. A keyed quad then visits only the screen pixels that
-// can be written. Built once per texture content and kept in a small cache.
-#include <array>
+// can be written. Built once per texture content and kept in a cache by texture.
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/surface.h"
@@ -43,7 +43,12 @@ private:
     };
     static bool Matches(const Entry& entry, const Surface& texture);
 
-    std::array<Entry, 16> entries_;
+    // Room for every texture a scene keeps using (the demo draws about 75 a frame), so none is
+    // scanned again each frame; beyond it the least recently used entry goes.
+    static constexpr std::size_t kCapacity = 512;
+    Entry& Slot(const Surface& texture);
+
+    std::unordered_map<const Surface*, Entry> entries_;
     std::uint64_t clock_ = 0;
     Entry* last_ = nullptr;
 };

@@ -18,6 +18,9 @@
 #include <random>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "platform/headless_host.h"
 #include "platform/raster_spans.h"
 #include "platform/reference_rasterizer.h"
@@ -28,6 +31,7 @@
 #include "runtime/strings.h"
 #include "video/screen.h"
 #include "video/sprite.h"
+#include "tools/demo_bench.h"
 #include "video/sprite3d.h"
 
 using namespace platform;
@@ -278,17 +282,50 @@ bool StartRunTime() {
     return InitSprite() && InitSprite3D() && OpenScreen(kWidth, kHeight, 32, "Quorvelt");
 }
 
+
+// The real demo runs in a child process: it starts and ends the whole run-time on its own.
+bool MeasureDemo(std::uint32_t passes, DemoBenchResult& result) {
+    int channel[2];
+    if (pipe(channel) != 0) return false;
+    pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        bool ok = RunDemoBench(passes, result);
+        ok = ok && write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
+        _exit(ok ? 0 : 1);
+    }
+    close(channel[1]);
+    bool ok = child > 0 && read(channel[0], &result, sizeof result) == ssize_t(sizeof result);
+    close(channel[0]);
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void PrintDemo(const DemoBenchResult& demo, double frameMs, double sdlMs) {
+    std::printf("real demo, %u passes: median %.3f ms, p99 %.3f ms, worst %.3f ms (%.3f ms after the first second)"
+                " of CPU per frame\n", demo.passes, demo.medianMs, demo.p99Ms, demo.worstMs, demo.worstWarmMs);
+    std::printf("3D phase share    %9.1f %%\n", demo.share3D * 100);
+    std::printf("worst / synthetic %9.2f  (synthetic worst case %.3f ms; SDL2 software %.1f ms for scale)\n",
+                demo.worstMs / frameMs, frameMs, sdlMs);
+    std::printf("set-up: emitters' textures %.2f ms, band's gradients %.2f ms\n", demo.emittersMs, demo.bandMs);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int frames = 31;
+    std::uint32_t demoPasses = 0;
     bool sse2 = false, frameOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
+        else if (!std::strcmp(argv[i], "--demo") && i + 1 < argc) demoPasses = std::uint32_t(std::max(1, std::atoi(argv[++i])));
         else if (!std::strcmp(argv[i], "--sse2")) sse2 = true;
         else if (!std::strcmp(argv[i], "--frame-only")) frameOnly = true;
-        else return std::fprintf(stderr, "usage: quorvelt-bench [--frames N] [--sse2] [--frame-only]\n"), 2;
+        else return std::fprintf(stderr, "usage: quorvelt-bench [--frames N] [--demo PASSES] [--sse2] [--frame-only]\n"), 2;
     }
+    DemoBenchResult demo{};
+    if (demoPasses && !MeasureDemo(demoPasses, demo)) return std::fprintf(stderr, "quorvelt-bench: the demo run failed\n"), 1;
     if (!StartRunTime()) return std::fprintf(stderr, "quorvelt-bench: the run-time did not start\n"), 1;
     raster::ForceSse2Spans(sse2);
     Scene scene = MakeScene();
@@ -329,8 +366,17 @@ int main(int argc, char** argv) {
     std::printf("reference / frame %9.2f\n", referenceMs / frameMs);
     std::printf("frame equals the reference pixel for pixel: %s (%lld pixels differ)\n", differing == 0 ? "yes" : "NO",
                 static_cast<long long>(differing));
-    std::printf("{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"reference_ms\": %.3f}\n", frameMs,
-                floorMs, sdlMs, referenceMs);
+    if (demoPasses) PrintDemo(demo, frameMs, sdlMs);
+    if (demoPasses) {
+        std::printf("{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"reference_ms\": %.3f, "
+                    "\"demo_median_ms\": %.3f, \"demo_p99_ms\": %.3f, \"demo_worst_ms\": %.3f, \"demo_worst_warm_ms\": %.3f, \"demo_3d_share\": %.3f, "
+                    "\"setup_emitters_ms\": %.3f, \"setup_band_ms\": %.3f}\n",
+                    frameMs, floorMs, sdlMs, referenceMs, demo.medianMs, demo.p99Ms, demo.worstMs, demo.worstWarmMs, demo.share3D,
+                    demo.emittersMs, demo.bandMs);
+    } else {
+        std::printf("{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"reference_ms\": %.3f}\n", frameMs,
+                    floorMs, sdlMs, referenceMs);
+    }
 
     SDL_DestroyRenderer(sdl.renderer);
     SDL_FreeSurface(sdl.target);

@@ -7,6 +7,12 @@ if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
 fi
 out=recording
 mkdir -p "$out"
-echo "run-demo: no display found; recording 600 frames instead"
-"$build/tools/quorvelt-record" --frames 600 --trace "$out/trace.jsonl" --out "$out/frames" --every 30
-echo "run-demo: the recording is in $(cd "$out" && pwd): trace.jsonl and frames/*.png"
+echo "run-demo: no display found; recording 20 seconds instead"
+"$build/tools/quorvelt-record" --frames 1200 --trace "$out/trace.jsonl" --out "$out/frames" --every 60 \
+    --wav "$out/clip.wav" --mp4 "$out/clip.mp4"
+where=$(cd "$out" && pwd)
+if [ -f "$out/clip.mp4" ]; then
+    echo "run-demo: the recording is in $where: clip.mp4 (picture and sound), clip.wav, frames/*.png, trace.jsonl"
+else
+    echo "run-demo: the recording is in $where: clip.wav, frames/*.png, trace.jsonl (install ffmpeg for clip.mp4)"
+fi
