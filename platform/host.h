@@ -5,7 +5,7 @@
 
 namespace platform {
 
-struct Surface;
+class Surface;
 
 // 44,100 Hz stereo signed 16-bit frames, pulled by the host on its own schedule.
 constexpr std::uint32_t kOutputRate = 44100;
