@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "demo/demo_object.h"
 #include "runtime/memory.h"
 #include "runtime/timing.h"
 #include "video/drawing.h"
@@ -112,14 +113,9 @@ std::int32_t DrawColourGradient(Colour colour, std::int32_t width, std::int32_t 
 }
 
 ColourBand* NewColourBand() {
-    auto* self = static_cast<ColourBand*>(AllocateMemory(sizeof(ColourBand)));
+    ColourBand* self = NewDemoObject<ColourBand, ColourBandMethods>();
     if (!self) return nullptr;
-    auto* methods = static_cast<ColourBandMethods*>(AllocateMemory(sizeof(ColourBandMethods)));
-    if (!methods) {
-        FreeMemory(self);  // a record without its table could not be used
-        return nullptr;
-    }
-    self->methods = methods;
+    ColourBandMethods* methods = self->methods;
     methods->Free = Free;
     methods->Setup = Setup;
     methods->Update = Update;

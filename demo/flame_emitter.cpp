@@ -1,6 +1,7 @@
 #include "demo/flame_emitter.h"
 
 #include "demo/glow_texture.h"
+#include "demo/demo_object.h"
 #include "runtime/memory.h"
 #include "runtime/random.h"
 #include "video/sprite3d.h"
@@ -83,14 +84,9 @@ std::int32_t Free(FlameEmitter* self) {
 }  // namespace
 
 FlameEmitter* NewFlameEmitter() {
-    auto* self = static_cast<FlameEmitter*>(AllocateMemory(sizeof(FlameEmitter)));
-    auto* methods = static_cast<FlameEmitterMethods*>(AllocateMemory(sizeof(FlameEmitterMethods)));
-    if (!self || !methods) {
-        FreeMemory(self);
-        FreeMemory(methods);
-        return nullptr;
-    }
-    self->methods = methods;
+    FlameEmitter* self = NewDemoObject<FlameEmitter, FlameEmitterMethods>();
+    if (!self) return nullptr;
+    FlameEmitterMethods* methods = self->methods;
     methods->Setup = Setup;
     methods->Update = Update;
     methods->SetPosition = SetPosition;

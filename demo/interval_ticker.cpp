@@ -1,5 +1,6 @@
 #include "demo/interval_ticker.h"
 
+#include "demo/demo_object.h"
 #include "runtime/memory.h"
 #include "runtime/timing.h"
 
@@ -31,14 +32,9 @@ std::int32_t Free(IntervalTicker* self) {
 }  // namespace
 
 IntervalTicker* NewIntervalTicker() {
-    auto* self = static_cast<IntervalTicker*>(AllocateMemory(sizeof(IntervalTicker)));
-    auto* methods = static_cast<IntervalTickerMethods*>(AllocateMemory(sizeof(IntervalTickerMethods)));
-    if (!self || !methods) {
-        FreeMemory(self);
-        FreeMemory(methods);
-        return nullptr;
-    }
-    self->methods = methods;
+    IntervalTicker* self = NewDemoObject<IntervalTicker, IntervalTickerMethods>();
+    if (!self) return nullptr;
+    IntervalTickerMethods* methods = self->methods;
     methods->Setup = Setup;
     methods->Update = Update;
     methods->Free = Free;

@@ -1,5 +1,6 @@
 #include "demo/picture.h"
 
+#include "demo/demo_object.h"
 #include "runtime/memory.h"
 #include "runtime/strings.h"
 #include "video/sprite.h"
@@ -95,14 +96,9 @@ std::int32_t Rotate3D(Picture* self, std::int32_t angle, std::int32_t mode) {
 }  // namespace
 
 Picture* NewPicture() {
-    auto* self = static_cast<Picture*>(AllocateMemory(sizeof(Picture)));
-    auto* methods = static_cast<PictureMethods*>(AllocateMemory(sizeof(PictureMethods)));
-    if (!self || !methods) {
-        FreeMemory(self);
-        FreeMemory(methods);
-        return nullptr;
-    }
-    self->methods = methods;
+    Picture* self = NewDemoObject<Picture, PictureMethods>();
+    if (!self) return nullptr;
+    PictureMethods* methods = self->methods;
     methods->Create = Create;
     methods->Catch = Catch;
     methods->Load = Load;

@@ -9,33 +9,19 @@
 #include <vector>
 
 #include "tests/tools/png_file.h"
+#include "tests/tools/trace_file.h"
 
 namespace {
 
 struct Recording {
     std::string dir;
-    std::vector<std::map<std::string, long long>> trace;
+    std::vector<TracePass> trace;
     Image Frame(int pass) const {
         char name[32];
         std::snprintf(name, sizeof name, "/frame-%05d.png", pass);
         return ReadPngFile(dir + name);
     }
 };
-
-std::vector<std::map<std::string, long long>> ReadTrace(const std::string& path) {
-    std::vector<std::map<std::string, long long>> passes;
-    std::ifstream in(path);
-    for (std::string line; std::getline(in, line);) {
-        std::map<std::string, long long> pass;
-        for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at)) {
-            std::size_t close = line.find('"', at + 1);
-            pass[line.substr(at + 1, close - at - 1)] = std::stoll(line.substr(close + 2));
-            at = line.find_first_of(",}", close);
-        }
-        passes.push_back(pass);
-    }
-    return passes;
-}
 
 Recording Record(const std::string& name, const std::string& arguments) {
     Recording run{::testing::TempDir() + name, {}};
@@ -89,7 +75,7 @@ TEST(RecordedFrames, StagePictureIsWhereTheTraceSaysItLandsAndBursts) {
     for (int pass = 80; pass <= 90; ++pass) {
         SCOPED_TRACE(pass);
         // A frame shows the picture as the previous pass left it: drawn before this pass's step.
-        const auto& drawn = run.trace[pass - 1];
+        const TracePass& drawn = run.trace[pass - 1];
         long long size = drawn.at("size"), x = drawn.at("x"), y = drawn.at("y");
         Image frame = run.Frame(pass);
         int centreX = int(x + size / 2), centreY = int(y + size / 2);

@@ -8,26 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/tools/trace_file.h"
+
 namespace {
 
-using Pass = std::map<std::string, long long>;
-
-std::vector<Pass> ReadTrace(const std::string& path) {
-    std::vector<Pass> passes;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line)) {
-        // Flat objects of integers: "name":value pairs.
-        Pass pass;
-        for (std::size_t at = line.find('"'); at != std::string::npos; at = line.find('"', at)) {
-            std::size_t close = line.find('"', at + 1);
-            pass[line.substr(at + 1, close - at - 1)] = std::stoll(line.substr(close + 2));
-            at = line.find_first_of(",}", close);
-        }
-        passes.push_back(pass);
-    }
-    return passes;
-}
+using Pass = TracePass;
 
 std::vector<Pass> Record(const std::string& arguments, int* status = nullptr) {
     // Tests run in parallel: one trace file per test.
