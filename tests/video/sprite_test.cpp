@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include "assets/assets.h"
 #include "platform/key_state.h"
 #include "runtime/event_pump.h"
 #include "tests/video/screen_fixture.h"
@@ -246,4 +249,56 @@ TEST_F(Sprites, NothingIsDrawnWhileInactive) {
     DisplaySprite(sprite, 0, 0);
     ScreenActive = true;
     EXPECT_EQ(BackPixel(0, 0), 0u);
+}
+
+TEST_F(Sprites, CatchingAStageBitmapMakesAFullSizeTextureTopRowFirst) {
+    SpriteHandle sprite = CatchSprite(DynamicNumber, StagePicture1, kSpriteTexture);
+    ASSERT_NE(sprite, 0);
+    SpriteRecord* s = FindSprite(sprite);
+    EXPECT_EQ(s->fullWidth, 640);
+    EXPECT_EQ(s->fullHeight, 640);
+    EXPECT_EQ(s->depth, 24);
+    EXPECT_EQ(SurfaceOf(sprite)->Caps(), DDSCAPS_TEXTURE);
+    ColorKey key{1, 1};
+    ASSERT_EQ(SurfaceOf(sprite)->GetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+    EXPECT_EQ(key.low, 0u) << "the default key";
+    // The file stores rows bottom-up: its last stored row is the picture's top row.
+    const unsigned char* lastStored = StagePicture1 + 54 + 639 * 640 * 3;
+    for (std::int32_t x : {0, 1, 320, 639}) {
+        const unsigned char* bgr = lastStored + 3 * x;
+        std::uint32_t expected = std::uint32_t(bgr[0]) | std::uint32_t(bgr[1]) << 8 | std::uint32_t(bgr[2]) << 16;
+        EXPECT_EQ(SpritePixel(sprite, x, 0), expected) << x;
+    }
+    const unsigned char* firstStored = StagePicture1 + 54;
+    EXPECT_EQ(SpritePixel(sprite, 5, 639), std::uint32_t(firstStored[15]) | std::uint32_t(firstStored[16]) << 8 |
+                                                std::uint32_t(firstStored[17]) << 16);
+}
+
+TEST_F(Sprites, AFailedCatchLeavesTheSpriteUnderItsNumber) {
+    ASSERT_NE(CatchSprite(5, StagePicture2, StagePicture2Size, 0), 0);
+    Surface* kept = SurfaceOf(5);
+    const char junk[] = "neither a bitmap nor a known picture";
+    EXPECT_EQ(CatchSprite(5, junk, sizeof junk, 0), 0);
+    EXPECT_EQ(SurfaceOf(5), kept);
+    EXPECT_EQ(CatchSprite(6, junk, sizeof junk, 0), 0);
+    EXPECT_EQ(FindSprite(6), nullptr) << "the number stays free";
+    EXPECT_EQ(CatchSprite(DynamicNumber, StagePicture3, 1000, 0), 0) << "a bitmap cut short";
+    EXPECT_NE(CatchSprite(5, StagePicture3, StagePicture3Size, 0), 0);
+    EXPECT_NE(SurfaceOf(5), kept);
+}
+
+TEST_F(Sprites, LoadSpriteReadsAWholeFile) {
+    std::string path = ::testing::TempDir() + "stage.bmp";
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(StagePicture1, 1, StagePicture1Size, file);
+    std::fclose(file);
+    SpriteHandle sprite = LoadSprite(DynamicNumber, path.c_str(), 0);
+    ASSERT_NE(sprite, 0);
+    EXPECT_EQ(FindSprite(sprite)->fullWidth, 640);
+    EXPECT_EQ(LoadSprite(DynamicNumber, (path + ".missing").c_str(), 0), 0);
+    EXPECT_EQ(LoadSprite(DynamicNumber, nullptr, 0), 0);
+    std::size_t before = HeapLiveBlocks(MainHeap);
+    EXPECT_NE(LoadSprite(7, path.c_str(), 0), 0);
+    EXPECT_EQ(HeapLiveBlocks(MainHeap), before) << "the file's block went back";
 }
