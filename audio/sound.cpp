@@ -7,6 +7,7 @@
 #include "platform/direct_sound.h"
 #include "platform/error.h"
 #include "platform/modules.h"
+#include "runtime/byte_order.h"
 #include "runtime/event_pump.h"
 #include "runtime/heaps.h"
 #include "runtime/node_list.h"
@@ -45,11 +46,6 @@ struct SoundData {
     void* decoded;  // the MainHeap block of a decoded sound, freed once copied
 };
 
-std::uint32_t ReadLe32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-
 bool IsTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
 // Whether bytes from offset lie inside the data. Length 0 means the caller vouches for the
@@ -68,7 +64,7 @@ bool ReadWave(const std::uint8_t* data, std::uint32_t length, SoundData* sound) 
     if (!Fits(length, 12, 8)) return platform::Fail("SOUND: the RIFF image ends before its first chunk");
     if (!IsTag(data + 12, "fmt "))
         return platform::Fail("SOUND: the RIFF image does not start with \"fmt \"");
-    std::uint64_t formatBytes = ReadLe32(data + 16);
+    std::uint64_t formatBytes = ReadLittle32(data + 16);
     if (!Fits(length, 20, formatBytes)) return platform::Fail("SOUND: a chunk runs past the end of the data");
     // Copied, never aliased: the chunk may be short or unaligned. Missing fields read as 0.
     sound->format = {};
@@ -76,7 +72,7 @@ bool ReadWave(const std::uint8_t* data, std::uint32_t length, SoundData* sound) 
                 formatBytes < platform::kWaveFormatBytes ? formatBytes : platform::kWaveFormatBytes);
     for (std::uint64_t offset = 20 + formatBytes;;) {
         if (!Fits(length, offset, 8)) return platform::Fail("SOUND: the RIFF image has no \"data\" chunk");
-        std::uint64_t size = ReadLe32(data + offset + 4);
+        std::uint64_t size = ReadLittle32(data + offset + 4);
         if (!Fits(length, offset + 8, size))
             return platform::Fail("SOUND: a chunk runs past the end of the data");
         if (IsTag(data + offset, "data")) {

@@ -84,6 +84,11 @@ void FreeObjectSlot(ObjectRegistry* registry, ObjectNumber number) {
     RemoveListNode(&registry->dynamicHead, payload);
 }
 
+void AbandonObject(ObjectRegistry* registry, ObjectNumber number, void* record) {
+    std::memset(record, 0, sizeof(void*));
+    if (number == DynamicNumber) FreeObjectSlot(registry, reinterpret_cast<ObjectNumber>(record));
+}
+
 void ResetObjectEnumeration(ObjectRegistry* registry) {
     registry->cursorIndex = 0;
     ListNode* oldest = registry->dynamicHead;

@@ -32,6 +32,9 @@ void* AllocateObject(ObjectRegistry* registry, ObjectNumber number);
 void* GetObject(const ObjectRegistry* registry, ObjectNumber number);  // trusts dynamic handles
 void* IsObject(const ObjectRegistry* registry, ObjectNumber number);   // checks them
 void FreeObjectSlot(ObjectRegistry* registry, ObjectNumber number);
+// Undoes AllocateObject after a failed creation, leaving nothing behind: the record's handle
+// is cleared, so a numbered slot reads as free, and a dynamic record is unlinked and freed.
+void AbandonObject(ObjectRegistry* registry, ObjectNumber number, void* record);
 
 // Numbered objects in ascending order, then dynamic ones from oldest to newest. The cursor
 // has moved on before an object is returned, so freeing it is safe.

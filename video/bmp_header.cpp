@@ -1,19 +1,13 @@
 #include "video/bmp_header.h"
 
 #include "platform/error.h"
+#include "runtime/byte_order.h"
 
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
 constexpr std::uint32_t kUncompressed = 0;
 constexpr std::uint32_t kRunLength8 = 1;
-
-std::uint16_t Read16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
-
-std::uint32_t Read32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
 
 // Windows information headers from version 3 on, and the 64-byte OS/2 one, share the fields read
 // here. The 12-byte OS/2 header has 16-bit sizes and is not read.
@@ -36,18 +30,18 @@ bool ReadBmpHeader(const void* data, std::size_t length, BmpView& view) {
     const auto* bytes = static_cast<const std::uint8_t*>(data);
     if (!HasBmpSignature(data, length)) return platform::Fail("BMP: not a BMP");
     if (length < kFileHeaderBytes + 4) return platform::Fail("BMP: header cut short");
-    std::uint32_t pixelOffset = Read32(bytes + 10);
-    std::uint32_t infoSize = Read32(bytes + 14);
+    std::uint32_t pixelOffset = ReadLittle32(bytes + 10);
+    std::uint32_t infoSize = ReadLittle32(bytes + 14);
     if (!KnownInfoHeader(infoSize)) return platform::Fail("BMP: unsupported header");
     std::size_t tableStart = kFileHeaderBytes + infoSize;
     if (length < tableStart) return platform::Fail("BMP: header cut short");
 
     // Signed fields; the 64-bit copies keep -2^31 and negation well defined.
-    std::int64_t width = static_cast<std::int32_t>(Read32(bytes + 18));
-    std::int64_t height = static_cast<std::int32_t>(Read32(bytes + 22));
-    std::uint16_t planes = Read16(bytes + 26);
-    std::int32_t bits = Read16(bytes + 28);
-    std::uint32_t compression = Read32(bytes + 30);
+    std::int64_t width = static_cast<std::int32_t>(ReadLittle32(bytes + 18));
+    std::int64_t height = static_cast<std::int32_t>(ReadLittle32(bytes + 22));
+    std::uint16_t planes = ReadLittle16(bytes + 26);
+    std::int32_t bits = ReadLittle16(bytes + 28);
+    std::uint32_t compression = ReadLittle32(bytes + 30);
     bool topDown = height < 0;
     if (topDown) height = -height;
     if (planes != 1 || width <= 0 || height == 0) return platform::Fail("BMP: damaged header");

@@ -29,10 +29,8 @@ ImageHandle HandleOf(ObjectNumber number, ImageRecord* record) {
                                    : reinterpret_cast<ImageHandle>(record->handle);
 }
 
-// A failed creation leaves nothing behind: a numbered slot reads as free, a dynamic record goes.
 ImageHandle Abandon(ObjectNumber number, ImageRecord* record) {
-    record->handle = nullptr;
-    if (number == DynamicNumber) FreeObjectSlot(ImageRegistry, reinterpret_cast<ObjectNumber>(record));
+    AbandonObject(ImageRegistry, number, record);
     return 0;
 }
 

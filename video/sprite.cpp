@@ -32,10 +32,8 @@ SpriteHandle HandleOf(ObjectNumber number, SpriteRecord* record) {
     return number == DynamicNumber ? reinterpret_cast<SpriteHandle>(record) : reinterpret_cast<SpriteHandle>(record->surface);
 }
 
-// A failed creation leaves nothing behind: a numbered slot reads as free, a dynamic record goes.
 SpriteHandle Abandon(ObjectNumber number, SpriteRecord* record) {
-    record->surface = nullptr;
-    if (number == DynamicNumber) FreeObjectSlot(SpriteRegistry, reinterpret_cast<ObjectNumber>(record));
+    AbandonObject(SpriteRegistry, number, record);
     return 0;
 }
 

@@ -75,9 +75,7 @@ Sprite3DHandle CreateSprite3D(ObjectNumber number, ObjectNumber sprite) {
     if (!record) return 0;
     const SpriteRecord* source = FindSprite(sprite);
     if (!source || !(source->flags & kSpriteTexture) || !source->surface) {
-        // Nothing stays behind: a numbered slot reads as free, a dynamic record goes.
-        record->surface = nullptr;
-        if (number == DynamicNumber) FreeObjectSlot(Sprite3DRegistry, reinterpret_cast<ObjectNumber>(record));
+        AbandonObject(Sprite3DRegistry, number, record);
         return 0;
     }
     const float w = float(source->width), h = float(source->height);

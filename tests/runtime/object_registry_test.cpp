@@ -142,3 +142,16 @@ TEST_F(Registry, ExhaustedMainHeapLeavesTheTableAsItWas) {
     HeapSetLimit(NodeHeap, 1);
     EXPECT_EQ(AllocateObject(registry, DynamicNumber), nullptr);
 }
+
+TEST_F(Registry, AbandoningAFailedCreationLeavesNothingBehind) {
+    auto* dynamic = static_cast<Record*>(AllocateObject(registry, DynamicNumber));
+    dynamic->handle = &freed;
+    AbandonObject(registry, DynamicNumber, dynamic);
+    EXPECT_EQ(registry->dynamicHead, nullptr);
+    EXPECT_EQ(HeapLiveBlocks(NodeHeap), 0u);
+    auto* numbered = static_cast<Record*>(AllocateObject(registry, 9));
+    numbered->handle = &freed;
+    AbandonObject(registry, 9, numbered);
+    EXPECT_EQ(GetObject(registry, 9), nullptr);
+    EXPECT_TRUE(freed.empty()) << "abandoning is not freeing an object";
+}
