@@ -73,9 +73,14 @@ void Recorder::BeforePass(std::uint32_t pass) {
 
 void Recorder::AfterPass(std::uint32_t pass, const SceneState& scene, bool stepped) {
     if (trace_) WriteTrace(pass, scene, stepped);
-    if (!options_.out.empty() && pass % options_.every == 0) WriteFrame(pass);
+    bool writesPng = !options_.out.empty() && pass % options_.every == 0;
+    if (ScreenBackBuffer && (writesPng || wantsVideo_)) {
+        // Frame k is the back buffer as pass k left it: the picture the next flip presents.
+        platform::headless::Frame frame = platform::headless::FrameOf(*ScreenBackBuffer);
+        if (writesPng) WriteFrame(pass, frame);
+        if (wantsVideo_) PipeFrame(frame);
+    }
     if (wantsSound_) RenderSound(pass);
-    if (wantsVideo_) PipeFrame();
     passes_ = pass + 1;
     Progress();
 }
@@ -88,10 +93,7 @@ void Recorder::WriteTrace(std::uint32_t pass, const SceneState& scene, bool step
                  scene.pictureY, scene.pictureSize, scene.pictureAngle, ListSize(&scene.burstParticles));
 }
 
-// Frame k is the back buffer as pass k left it: the picture the next flip presents.
-void Recorder::WriteFrame(std::uint32_t pass) {
-    if (!ScreenBackBuffer) return;
-    platform::headless::Frame frame = platform::headless::FrameOf(*ScreenBackBuffer);
+void Recorder::WriteFrame(std::uint32_t pass, const platform::headless::Frame& frame) {
     char name[32];
     std::snprintf(name, sizeof name, "frame-%05u.png", pass);
     std::string path = (std::filesystem::path(options_.out) / name).string();
@@ -108,9 +110,7 @@ void Recorder::RenderSound(std::uint32_t pass) {
     soundFrames_ = end;
 }
 
-void Recorder::PipeFrame() {
-    if (!ScreenBackBuffer) return;
-    platform::headless::Frame frame = platform::headless::FrameOf(*ScreenBackBuffer);
+void Recorder::PipeFrame(const platform::headless::Frame& frame) {
     if (passes_ == 0 && !video_.Open(options_.mp4, frame.width, frame.height, options_.fps)) wantsVideo_ = false;
     if (wantsVideo_ && !video_.Write(frame.pixels)) {
         std::fprintf(stderr, "quorvelt-record: ffmpeg stopped taking frames\n");

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "demo/demo.h"
+#include "platform/headless_host.h"
 #include "tools/record_options.h"
 #include "tools/video_pipe.h"
 
@@ -24,9 +25,9 @@ public:
 
 private:
     void WriteTrace(std::uint32_t pass, const SceneState& scene, bool stepped);
-    void WriteFrame(std::uint32_t pass);
+    void WriteFrame(std::uint32_t pass, const platform::headless::Frame& frame);
     void RenderSound(std::uint32_t pass);
-    void PipeFrame();
+    void PipeFrame(const platform::headless::Frame& frame);
     void Progress();
 
     const RecordOptions& options_;
