@@ -14,6 +14,7 @@
 #include "platform/error.h"
 #include "platform/kernel.h"
 #include "platform/key_state.h"
+#include "platform/raster_state.h"
 #include "runtime/array.h"
 #include "runtime/heaps.h"
 #include "runtime/keyboard.h"
@@ -47,6 +48,21 @@ constexpr std::int32_t kTickInterval = 50;  // ms between physics steps
 constexpr std::int32_t kEmitters = 24;
 constexpr Colour kKeyColour = 0xFF00FF;    // magenta is transparent in the logo and background
 constexpr std::int32_t kStageAlpha = 250;
+// Additive glow: the source weighted by its alpha, added to what is there.
+constexpr std::int32_t kGlowSource = platform::D3DBLEND_SRCALPHA;
+constexpr std::int32_t kGlowDestination = platform::D3DBLEND_ONE;
+constexpr std::int32_t kLastPictureSlot = 4;  // array upper bound: slots 0..4, the stage pictures use 0..2
+
+// The colour band along the bottom edge: an orange-red and a yellow bar, 30 pixels high, that
+// move a step every 10 ms, and a dark-red cover bar (colours are red + 256 green + 65536 blue).
+constexpr Colour kBandFrom = 0x0C4FFD;
+constexpr Colour kBandTo = 0x0FE1FA;
+constexpr std::int32_t kBandDelay = 10;
+constexpr std::int32_t kBandX = 0;
+constexpr std::int32_t kBandY = 570;
+constexpr std::int32_t kBandWidth = 800;
+constexpr std::int32_t kBandHeight = 30;
+constexpr Colour kBandCover = 0x020032;
 
 std::int32_t TickCallback(std::int32_t parameter) {
     if (parameter == 1) scene.tickFlag = 1;
@@ -136,7 +152,8 @@ void SetUpScene() {
     scene.burst = NewParticleBurst(&scene.burstParticles);
     scene.band = NewColourBand();
     Began(DemoPhase::kSetUpBand);
-    if (scene.band) scene.band->methods->Setup(scene.band, 0x0C4FFD, 0x0FE1FA, 10, 0, 570, 800, 30, 0x020032);
+    if (scene.band) scene.band->methods->Setup(scene.band, kBandFrom, kBandTo, kBandDelay, kBandX, kBandY, kBandWidth,
+                                                kBandHeight, kBandCover);
     Ended(DemoPhase::kSetUpBand);
     scene.ticker = NewIntervalTicker();
     if (scene.ticker) scene.ticker->methods->Setup(scene.ticker, kTickInterval, 1, TickCallback);
@@ -161,7 +178,7 @@ void StepPhysics() {
 void Draw3DPhase(bool& stepped) {
     Began(DemoPhase::kScene3D);
     Start3D();
-    Sprite3DBlendingMode(5, 2);  // source alpha, destination one: additive
+    Sprite3DBlendingMode(kGlowSource, kGlowDestination);
     DrawStagePicture();
     stepped = scene.tickFlag != 0;
     if (stepped) StepPhysics();
@@ -219,14 +236,14 @@ int RunDemo(DemoObserver* observer) {
     StartRuntime();
     CreateList(&scene.burstParticles, sizeof(BurstParticle), nullptr, 7);
     FreeArray(scene.pictures);
-    AllocateArray(4, &scene.pictures);
+    AllocateArray(kLastPictureSlot, &scene.pictures);
     if (const char* failure = StartBackEnds()) {
         ReportStartFailure(failure);
         Shutdown();
         return 1;
     }
     FreeArray(scene.emitters);
-    AllocateArray(24, &scene.emitters);
+    AllocateArray(kEmitters, &scene.emitters);  // upper bound: indices 0..kEmitters
     SetUpScene();
     RunFrameLoop(observer);
     Shutdown();

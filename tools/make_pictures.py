@@ -301,9 +301,9 @@ def paint_lettering(canvas, field, light=(-0.45, -0.65, 0.6)):
             diffuse = max(0.0, nx * lx + ny * ly + nz * lz)
             hx, hy, hz = lx, ly, lz + 1
             hn = math.sqrt(hx * hx + hy * hy + hz * hz)
-            spec = max(0.0, (nx * hx + ny * hy + nz * hz) / hn) ** 28
+            specular = max(0.0, (nx * hx + ny * hy + nz * hz) / hn) ** 28
             base = ramp(gold, (y - LOGO_TOP) / CAP)
-            colour = tuple(c * (0.35 + 0.75 * diffuse) + 255 * spec * 0.9 for c in base)
+            colour = tuple(c * (0.35 + 0.75 * diffuse) + 255 * specular * 0.9 for c in base)
             canvas.blend(x, y, colour, cover)
 
 
