@@ -20,7 +20,28 @@ bool FailWithSdlReason(const char* what) {
     return Fail(failure);
 }
 
-// SDL converts to the device's own format behind this, so the stream is always ours.
+// About this much sound is queued ahead of the speaker, so a moment's delay of the audio
+// thread (a busy machine, a slow frame) never starves the device. Latency hardly matters
+// for music.
+constexpr std::uint32_t kQueuedMilliseconds = 100;
+
+// How many periods of the requested size SDL's back end keeps queued: PulseAudio asks the
+// server for one period's target length, the others keep at least two.
+std::uint32_t QueuedPeriods(const char* driver) {
+    if (driver && (SDL_strcmp(driver, "pulseaudio") == 0 || SDL_strcmp(driver, "pipewire") == 0)) return 1;
+    return 2;
+}
+
+// The period, a power of two of frames, whose queued periods come nearest the margin.
+Uint16 PeriodFrames(const char* driver) {
+    std::uint32_t wanted = kOutputRate * kQueuedMilliseconds / 1000 / QueuedPeriods(driver);
+    std::uint32_t frames = 256;
+    while (frames * 2 <= 16384 && frames * 3 / 2 < wanted) frames *= 2;
+    return static_cast<Uint16>(frames);
+}
+
+// SDL converts to the device's own format behind this, so the stream is always ours. The
+// mixer neither allocates nor waits, and the main thread holds the lock only briefly.
 void Callback(void*, Uint8* stream, int length) {
     openPull(reinterpret_cast<std::int16_t*>(stream), static_cast<std::uint32_t>(length) / 4, openUser);
 }
@@ -34,7 +55,7 @@ bool OpenAudio(AudioPull pull, void* user) {
     wanted.freq = static_cast<int>(kOutputRate);
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = 1024;  // about 23 ms a period
+    wanted.samples = PeriodFrames(SDL_GetCurrentAudioDriver());
     wanted.callback = Callback;
     openPull = pull;
     openUser = user;

@@ -1,0 +1,71 @@
+// The AVX2 build of the scaler's row kernels; only called when the processor reports AVX2.
+#include <immintrin.h>
+
+#include <cstdint>
+
+#include "platform/scaler_kernels.h"
+
+// Only the code below is built for AVX2; the header above stays baseline.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+
+namespace platform::scaling {
+
+namespace {
+
+// a + ((b - a) * w + 64) >> 7 on 16-bit lanes; |(b - a) * w| <= 255 * 127 fits.
+__m256i BlendLanes(__m256i a, __m256i b, __m256i w) {
+    const __m256i half = _mm256_set1_epi16(64);
+    __m256i product = _mm256_mullo_epi16(_mm256_sub_epi16(b, a), w);
+    return _mm256_add_epi16(a, _mm256_srai_epi16(_mm256_add_epi16(product, half), 7));
+}
+
+// unpack works within 128-bit lanes: the low half holds pixels 0, 1, 4, 5, the high half 2, 3, 6, 7.
+__m256i BlendPixels(__m256i a, __m256i b, __m256i wLow, __m256i wHigh) {
+    const __m256i zero = _mm256_setzero_si256();
+    __m256i low = BlendLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), wLow);
+    __m256i high = BlendLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), wHigh);
+    return _mm256_packus_epi16(low, high);
+}
+
+}  // namespace
+
+void AcrossAvx2(const std::uint32_t* row, const std::int32_t* columns, const std::int32_t* next,
+                const std::uint64_t* weights, std::uint32_t* out, std::int32_t count) {
+    const int* base = reinterpret_cast<const int*>(row);
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i a = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)), 4);
+        __m256i b = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + i)), 4);
+        __m256i w0123 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        __m256i w4567 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4));
+        __m256i wLow = _mm256_permute2x128_si256(w0123, w4567, 0x20);   // pixels 0, 1, 4, 5
+        __m256i wHigh = _mm256_permute2x128_si256(w0123, w4567, 0x31);  // pixels 2, 3, 6, 7
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BlendPixels(a, b, wLow, wHigh));
+    }
+    for (; i < count; ++i) out[i] = BlendPixel(row[columns[i]], row[next[i]], std::int32_t(weights[i] & 0xFFFF));
+}
+
+void DownAvx2(const std::uint32_t* top, const std::uint32_t* bottom, std::int32_t weight, std::uint32_t* out,
+              std::int32_t count) {
+    const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
+    std::int32_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BlendPixels(a, b, w, w));
+    }
+    for (; i < count; ++i) out[i] = BlendPixel(top[i], bottom[i], weight);
+}
+
+}  // namespace platform::scaling
+
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
