@@ -88,14 +88,15 @@ DisplayFormat Format(std::int32_t bitsPerPixel) {
 
 void Present(const Surface& frame) {
     ++state.presents;
-    state.events.emplace_back("present");
+    // A run of presents is one entry, so the log stays small over any length of recording.
+    if (state.events.empty() || state.events.back() != "present") state.events.emplace_back("present");
     if (state.keep == 0) return;
     if (state.frames.size() >= state.keep) state.frames.erase(state.frames.begin());
     state.frames.push_back(FrameOf(frame));
 }
 
 constexpr Host kHost = {"headless",         TickCount,   SleepNot,    RecordMessageBox, Exit,
-                        OffersBackEnd,      PollEvents,  ShowWindow,  ShowCursor,       SetDisplayMode,
+                        OffersBackEnd,      PollEvents,  PollEvents,  ShowWindow,  ShowCursor,       SetDisplayMode,
                         RestoreDisplayMode, Format,      Present,     OpenAudio,        CloseAudio,
                         LockAudio,          UnlockAudio};
 

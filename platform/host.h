@@ -37,8 +37,10 @@ struct Host {
     // A refusal leaves its reason in LastError().
     bool (*offersBackEnd)(const char* module);
 
-    // Window system. pollEvents turns pending host events into window messages and key states.
+    // Window system. pollEvents turns pending host events into window messages and key states;
+    // takeInput does the same where the asynchronous key state is read, so no key waits for a pump.
     void (*pollEvents)();
+    void (*takeInput)();
     void (*showWindow)(bool visible, const char* title);
     void (*showCursor)(bool visible);
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "platform/host.h"
+
 namespace platform {
 
 namespace {
@@ -11,6 +13,7 @@ std::array<bool, 256> pressedSinceQuery{};
 
 std::int16_t GetAsyncKeyState(int virtualKey) {
     if (virtualKey < 0 || virtualKey > 255) return 0;
+    CurrentHost().takeInput();  // a key pressed since the last pump still counts
     std::uint16_t state = down[virtualKey] ? 0x8000 : 0;
     if (pressedSinceQuery[virtualKey]) state |= 1;
     pressedSinceQuery[virtualKey] = false;

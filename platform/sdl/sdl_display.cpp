@@ -3,9 +3,10 @@
 #include <SDL.h>
 
 #include <string>
-#include <vector>
 
 #include "platform/error.h"
+#include "platform/sdl/sdl_present.h"
+#include "platform/sdl/video_driver.h"
 #include "platform/surface.h"
 
 namespace platform::sdl {
@@ -14,17 +15,11 @@ namespace {
 
 struct Display {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
-    Uint32 textureFormat = 0;
     DisplayMode mode{};
     std::string title;
-    bool vsync = false;
-    Uint64 lastPresent = 0;
-    int refreshRate = 60;
-    std::vector<Uint32> converted;  // 8-bit frames go through their palette
 };
 Display display;
+bool windowed = false;  // the user's choice, kept when the screen is opened again
 char reason[256];
 
 bool FailWithSdl(const char* what) {
@@ -32,44 +27,30 @@ bool FailWithSdl(const char* what) {
     return Fail(reason);
 }
 
-// The texture format that takes a surface's bytes unchanged, or 0 when they need converting.
-Uint32 TextureFormatOf(const PixelFormat& format) {
-    switch (format.bitsPerPixel) {
-        case 32: return format.redMask == 0xFF0000 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_BGR888;
-        case 24: return format.redMask == 0xFF0000 ? SDL_PIXELFORMAT_BGR24 : SDL_PIXELFORMAT_RGB24;
-        case 16: return format.greenMask == 0x07E0 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-        default: return 0;
-    }
-}
-
-bool EnsureTexture(Uint32 format, int width, int height) {
-    if (display.texture && display.textureFormat == format) return true;
-    if (display.texture) SDL_DestroyTexture(display.texture);
-    display.texture = SDL_CreateTexture(display.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
-    display.textureFormat = format;
-    return display.texture != nullptr;
-}
-
-// Without vertical sync, presents are paced to the display's refresh rate.
-void Pace() {
-    if (display.vsync) return;
-    Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 period = frequency / Uint64(display.refreshRate > 0 ? display.refreshRate : 60);
-    Uint64 now = SDL_GetPerformanceCounter();
-    if (display.lastPresent && now - display.lastPresent < period) {
-        SDL_Delay(Uint32((period - (now - display.lastPresent)) * 1000 / frequency));
-    }
-    display.lastPresent = SDL_GetPerformanceCounter();
-}
-
 void Destroy() {
-    if (display.texture) SDL_DestroyTexture(display.texture);
-    if (display.renderer) SDL_DestroyRenderer(display.renderer);
+    ClosePresenter();
     if (display.window) SDL_DestroyWindow(display.window);
-    display.texture = nullptr;
-    display.renderer = nullptr;
     display.window = nullptr;
     display.mode = DisplayMode{};
+}
+
+SDL_Rect DesktopBounds(const DisplayMode& mode) {
+    SDL_Rect desktop{0, 0, mode.width, mode.height};
+    SDL_GetDisplayBounds(0, &desktop);
+    return desktop;
+}
+
+SDL_Window* CreateWindow(const DisplayMode& mode) {
+    const char* title = display.title.c_str();
+    if (windowed) {
+        return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.width, mode.height,
+                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+    }
+    // Sized to the desktop from the start, so the window covers it even where no window
+    // manager honours the full-screen request.
+    SDL_Rect desktop = DesktopBounds(mode);
+    return SDL_CreateWindow(title, desktop.x, desktop.y, desktop.w, desktop.h,
+                            SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
 }
 
 }  // namespace
@@ -79,7 +60,35 @@ bool StartVideo() {
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return FailWithSdl("SDL video");
+    if (!ShowsPicture(SDL_GetCurrentVideoDriver(), SDL_getenv("SDL_VIDEODRIVER"))) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return Fail("no display");
+    }
     return true;
+}
+
+void StartInWindow(bool window) { windowed = window; }
+
+bool Windowed() { return windowed; }
+
+void ToggleFullScreen() {
+    windowed = !windowed;
+    if (!display.window) return;
+    SDL_Window* window = display.window;
+    if (windowed) {
+        SDL_SetWindowFullscreen(window, 0);
+        SDL_SetWindowBordered(window, SDL_TRUE);
+        SDL_SetWindowResizable(window, SDL_TRUE);
+        SDL_SetWindowSize(window, display.mode.width, display.mode.height);
+        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+        return;
+    }
+    SDL_Rect desktop = DesktopBounds(display.mode);
+    SDL_SetWindowResizable(window, SDL_FALSE);
+    SDL_SetWindowBordered(window, SDL_FALSE);
+    SDL_SetWindowPosition(window, desktop.x, desktop.y);
+    SDL_SetWindowSize(window, desktop.w, desktop.h);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 void ShowWindow(bool visible, const char* title) {
@@ -109,25 +118,12 @@ bool SetDisplayMode(const DisplayMode& mode) {
         return true;
     }
     Destroy();
-    // Sized to the desktop from the start, so the window covers it even where no window
-    // manager honours the full-screen request.
-    SDL_Rect desktop{0, 0, mode.width, mode.height};
-    SDL_GetDisplayBounds(0, &desktop);
-    display.window = SDL_CreateWindow(display.title.c_str(), desktop.x, desktop.y, desktop.w, desktop.h,
-                                      SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN);
+    display.window = CreateWindow(mode);
     if (!display.window) return FailWithSdl("SDL window");
-    display.renderer = SDL_CreateRenderer(display.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!display.renderer) display.renderer = SDL_CreateRenderer(display.window, -1, 0);
-    if (!display.renderer) {
+    if (!OpenPresenter(display.window, mode)) {
         Destroy();
-        return FailWithSdl("SDL renderer");
+        return false;
     }
-    SDL_RendererInfo info;
-    display.vsync = SDL_GetRendererInfo(display.renderer, &info) == 0 && (info.flags & SDL_RENDERER_PRESENTVSYNC);
-    SDL_DisplayMode current;
-    if (SDL_GetCurrentDisplayMode(0, &current) == 0 && current.refresh_rate > 0) display.refreshRate = current.refresh_rate;
-    SDL_RenderSetLogicalSize(display.renderer, mode.width, mode.height);  // black bars keep the aspect
-    SDL_SetRenderDrawColor(display.renderer, 0, 0, 0, 255);
     display.mode = mode;
     return true;
 }
@@ -140,31 +136,7 @@ DisplayFormat Format(std::int32_t bitsPerPixel) {
     return {0xFF0000, 0x00FF00, 0x0000FF};
 }
 
-void Present(const Surface& frame) {
-    if (!display.renderer) return;
-    Uint32 format = TextureFormatOf(frame.Format());
-    const void* pixels = frame.Pixels();
-    int pitch = frame.Pitch();
-    if (format == 0) {  // palette: convert
-        const Palette* palette = frame.AttachedPalette();
-        display.converted.resize(std::size_t(frame.Width()) * frame.Height());
-        for (int y = 0; y < frame.Height(); ++y) {
-            for (int x = 0; x < frame.Width(); ++x) {
-                Uint32 c = palette ? palette->Entries()[frame.Pixels()[y * frame.Pitch() + x]] : 0;
-                display.converted[std::size_t(y) * frame.Width() + x] = ((c & 255) << 16) | (c & 0xFF00) | ((c >> 16) & 255);
-            }
-        }
-        format = SDL_PIXELFORMAT_RGB888;
-        pixels = display.converted.data();
-        pitch = frame.Width() * 4;
-    }
-    if (!EnsureTexture(format, frame.Width(), frame.Height())) return;
-    SDL_UpdateTexture(display.texture, nullptr, pixels, pitch);
-    SDL_RenderClear(display.renderer);
-    SDL_RenderCopy(display.renderer, display.texture, nullptr, nullptr);
-    Pace();
-    SDL_RenderPresent(display.renderer);
-}
+void Present(const Surface& frame) { PresentFrame(frame); }
 
 void StopVideo() {
     Destroy();

@@ -1,11 +1,14 @@
 #pragma once
-// The SDL host's display: a desktop-fullscreen window presenting the flip chain's front
-// buffer through a streaming texture, scaled with its aspect ratio kept.
+// The SDL host's display: a desktop-fullscreen (or resizable) window presenting the flip chain's front
+// buffer (sdl_present.h), scaled with its aspect ratio kept.
 #include "platform/host.h"
 
 namespace platform::sdl {
 
 bool StartVideo();  // false (reason in LastError()) when there is no display
+void StartInWindow(bool window);  // before the screen opens: a resizable window of the mode's size
+bool Windowed();
+void ToggleFullScreen();  // between full screen and the window, keeping every surface
 void ShowWindow(bool visible, const char* title);
 void ShowCursor(bool visible);
 bool SetDisplayMode(const DisplayMode& mode);

@@ -3,7 +3,12 @@
 
 namespace platform::sdl {
 
-// Installs the SDL host. Video and audio start only when the run-time asks for them.
-void Install();
+struct HostOptions {
+    bool window = false;  // open the screen in a resizable window instead of full screen
+};
+
+// Installs the SDL host and takes over Ctrl+C and SIGTERM. Video and audio start only when
+// the run-time asks for them.
+void Install(const HostOptions& options = {});
 
 }  // namespace platform::sdl

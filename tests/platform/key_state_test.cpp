@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_host.h"
+#include "platform/host.h"
 #include "platform/kernel.h"
 
 TEST(KeyState, LowBitLatchesAPressUntilTheNextQuery) {
@@ -27,4 +28,29 @@ TEST(HeadlessHost, ClockIsTheDriversAndMessageBoxesAreKept) {
     EXPECT_EQ(platform::MessageBox(nullptr, "text", "Error", platform::MB_ICONERROR), platform::IDOK);
     ASSERT_EQ(platform::headless::MessageBoxTexts().size(), 1u);
     EXPECT_EQ(platform::headless::MessageBoxTexts()[0], "text");
+}
+
+namespace {
+
+// A host whose input arrives only when it is taken: a key press still waiting in its queue.
+bool escapeWaiting = false;
+void TakeWaitingEscape() {
+    if (!escapeWaiting) return;
+    escapeWaiting = false;
+    platform::ReportKey(platform::VK_ESCAPE, true);
+    platform::ReportKey(platform::VK_ESCAPE, false);
+}
+
+}  // namespace
+
+TEST(KeyState, QueryTakesTheHostsWaitingInputFirst) {
+    platform::headless::Install();
+    static platform::Host host;  // installed hosts are kept by address
+    host = platform::CurrentHost();
+    host.takeInput = TakeWaitingEscape;
+    platform::InstallHost(host);
+    escapeWaiting = true;
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VK_ESCAPE), 1) << "seen without a pump in between";
+    EXPECT_EQ(platform::GetAsyncKeyState(platform::VK_ESCAPE), 0);
+    platform::headless::Install();
 }
