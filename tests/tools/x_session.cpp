@@ -9,16 +9,22 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <thread>
+
+#include "tests/tools/deadline.h"
 
 extern char** environ;
 
 namespace {
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+constexpr int kServerStartMs = 10000;
+
+// Waits for the next X event on the window that matches type, up to timeoutMs.
+bool AwaitEvent(::Display* display, Window window, int type, int timeoutMs) {
+    XEvent event;
+    return WaitUntil([&] { return XCheckTypedWindowEvent(display, window, type, &event) == True; }, timeoutMs, 5);
+}
 
 pid_t SpawnShell(const std::string& command, const std::string& stderrPath) {
     posix_spawn_file_actions_t actions;
@@ -42,11 +48,9 @@ XSession::XSession(int width, int height) {
         std::string command = "exec Xvfb :" + std::to_string(candidate) + " -screen 0 " + std::to_string(width) + "x" +
                               std::to_string(height) + "x24 -nolisten tcp";
         server_ = SpawnShell(command, "/dev/null");
-        for (int tries = 0; tries < 100 && server_ > 0; ++tries) {
-            Pause(50);
-            connection_ = XOpenDisplay((":" + std::to_string(candidate)).c_str());
-            if (connection_) break;
-        }
+        std::string name = ":" + std::to_string(candidate);
+        WaitUntil([&] { return server_ <= 0 || !Running(server_) || (connection_ = XOpenDisplay(name.c_str())); },
+                  kServerStartMs, 20);
         if (connection_) {
             display_ = candidate;
             setenv("DISPLAY", Display().c_str(), 1);
@@ -72,9 +76,8 @@ pid_t XSession::Start(const std::string& command, const std::string& stderrPath)
 
 int XSession::Wait(pid_t pid, int timeoutMs) {
     int status = 0;
-    for (int waited = 0; waited <= timeoutMs; waited += 20) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        Pause(20);
+    if (WaitUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, timeoutMs)) {
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
     kill(pid, SIGKILL);
     waitpid(pid, &status, 0);
@@ -97,13 +100,28 @@ std::string XSession::Run(const std::string& command) {
     return output;
 }
 
-std::string XSession::FindWindow(const std::string& title, int timeoutMs) {
-    for (int waited = 0; waited <= timeoutMs; waited += 100) {
-        std::string found = Run("xdotool search --onlyvisible --name '^" + title + "$'");
-        if (!found.empty()) return found.substr(0, found.find('\n'));
-        Pause(100);
+// Without a window manager every application window is a child of the root.
+std::string XSession::ShownWindowTitled(const std::string& title) {
+    auto* display = static_cast<::Display*>(connection_);
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return "";
+    std::string found;
+    for (unsigned i = 0; i < count && found.empty(); ++i) {
+        XWindowAttributes attributes;
+        char* name = nullptr;
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
+        if (XFetchName(display, children[i], &name) && name && title == name) found = std::to_string(children[i]);
+        if (name) XFree(name);
     }
-    return "";
+    if (children) XFree(children);
+    return found;
+}
+
+std::string XSession::FindWindow(const std::string& title, int timeoutMs) {
+    std::string found;
+    WaitUntil([&] { return !(found = ShownWindowTitled(title)).empty(); }, timeoutMs, 5);
+    return found;
 }
 
 bool XSession::Focus(const std::string& window) {
@@ -124,15 +142,42 @@ std::string XSession::Geometry(const std::string& window) {
     return at == std::string::npos ? "" : text.substr(at + 10);
 }
 
+XSession::Place XSession::Where(const std::string& window) {
+    auto* display = static_cast<::Display*>(connection_);
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, std::stoul(window), &attributes)) return Place{};
+    return Place{attributes.x, attributes.y, attributes.width, attributes.height};
+}
+
+void XSession::Resize(const std::string& window, int width, int height) {
+    auto* display = static_cast<::Display*>(connection_);
+    XResizeWindow(display, std::stoul(window), unsigned(width), unsigned(height));
+    XSync(display, False);
+}
+
+void XSession::RequestClose(const std::string& window) {
+    auto* display = static_cast<::Display*>(connection_);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = std::stoul(window);
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+    XSync(display, False);
+}
+
 unsigned long XSession::OpenDecoy() {
     auto* display = static_cast<::Display*>(connection_);
     int screen = DefaultScreen(display);
     Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 200, 200, 0,
                                         WhitePixel(display, screen), WhitePixel(display, screen));
     XStoreName(display, window, "decoy");
+    XSelectInput(display, window, StructureNotifyMask);
     XMapRaised(display, window);
     XSync(display, False);
-    Pause(100);
+    AwaitEvent(display, window, MapNotify, kServerStartMs);  // focus goes only to a viewable window
     XSetInputFocus(display, window, RevertToParent, CurrentTime);
     XSync(display, False);
     return window;

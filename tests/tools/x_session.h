@@ -1,6 +1,7 @@
 #pragma once
 // A private X server for end-to-end tests: Xvfb on a free display, programs started on it,
-// screenshots of its root window and key presses and focus changes sent with xdotool.
+// screenshots of its root window, window lookups, close requests and resizes through Xlib,
+// key presses and focus changes sent with xdotool. No window manager runs.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -30,10 +31,17 @@ public:
     int Wait(pid_t pid, int timeoutMs);
     bool Running(pid_t pid);
 
-    std::string FindWindow(const std::string& title, int timeoutMs);  // window id, "" if none
+    std::string FindWindow(const std::string& title, int timeoutMs);  // a shown window's id, "" if none
     bool Focus(const std::string& window);
     bool Key(const std::string& window, const std::string& key);
     std::string Geometry(const std::string& window);  // "WIDTHxHEIGHT"
+    struct Place {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    Place Where(const std::string& window);
+    void Resize(const std::string& window, int width, int height);
+    // What a window manager sends when the user clicks a window's close button.
+    void RequestClose(const std::string& window);
     // A plain window of our own that takes the focus away; returns its id.
     unsigned long OpenDecoy();
     void CloseDecoy(unsigned long window);
@@ -41,6 +49,7 @@ public:
 
 private:
     std::string Run(const std::string& command);  // xdotool and the like, with DISPLAY set; stdout
+    std::string ShownWindowTitled(const std::string& title);
     int display_ = -1;
     pid_t server_ = -1;
     void* connection_ = nullptr;  // Xlib's Display*
