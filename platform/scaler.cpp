@@ -91,12 +91,19 @@ void DownSse2(const std::uint32_t* top, const std::uint32_t* bottom, std::int32_
 
 bool forceSse2 = false;
 
-bool HasAvx2() {
+#if defined(__EMSCRIPTEN__)
+// WebAssembly SIMD is 128 bits wide: the SSE2 kernels, through emscripten's SSE headers.
+bool UseAvx2() { return false; }
+scaling::AcrossKernel Across() { return AcrossSse2; }
+scaling::DownKernel Down() { return DownSse2; }
+#else
+bool UseAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return !forceSse2 && has;
 }
-
-bool UseAvx2() { return !forceSse2 && HasAvx2(); }
+scaling::AcrossKernel Across() { return UseAvx2() ? scaling::AcrossAvx2 : AcrossSse2; }
+scaling::DownKernel Down() { return UseAvx2() ? scaling::DownAvx2 : DownSse2; }
+#endif
 
 }  // namespace
 
@@ -190,8 +197,7 @@ void Scaler::Prepare(const ConstPixels& source, const Pixels& destination) {
 const std::uint32_t* Scaler::ScaledRow(const ConstPixels& source, std::int32_t row, int slot) {
     if (identityColumns_) return RowOf(source, row);
     if (scaledRow_[slot] != row) {
-        scaling::AcrossKernel across = UseAvx2() ? scaling::AcrossAvx2 : AcrossSse2;
-        across(RowOf(source, row), columns_.data(), nextColumns_.data(), columnWeights_.data(),
+        Across()(RowOf(source, row), columns_.data(), nextColumns_.data(), columnWeights_.data(),
                scaled_[slot].data(), rect_.width);
         scaledRow_[slot] = row;
     }
@@ -201,7 +207,7 @@ const std::uint32_t* Scaler::ScaledRow(const ConstPixels& source, std::int32_t r
 void Scaler::Scale(const ConstPixels& source, const Pixels& destination) {
     Prepare(source, destination);
     FillBars(destination, rect_);
-    scaling::DownKernel down = UseAvx2() ? scaling::DownAvx2 : DownSse2;
+    scaling::DownKernel down = Down();
     for (std::int32_t y = 0; y < rect_.height; ++y) {
         const AxisSample& sample = rows_[std::size_t(y)];
         // Rows alternate between the two slots by their parity, so a row scaled for one
