@@ -16,6 +16,7 @@ struct Gaps {
     std::uint32_t count = 0;
     std::uint64_t silentFrames = 0;
     std::uint64_t longestFrames = 0;
+    std::uint64_t longestAt = 0;  // frames from the first sound
 };
 
 bool ReadAll(const char* path, std::vector<std::int16_t>& samples) {
@@ -52,7 +53,10 @@ Gaps Count(const std::vector<std::int16_t>& samples, std::uint64_t minFrames) {
         if (end - f >= minFrames) {
             ++gaps.count;
             gaps.silentFrames += end - f;
-            if (end - f > gaps.longestFrames) gaps.longestFrames = end - f;
+            if (end - f > gaps.longestFrames) {
+                gaps.longestFrames = end - f;
+                gaps.longestAt = f - first;
+            }
         }
         f = end;
     }
@@ -86,7 +90,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     Gaps gaps = Count(samples, static_cast<std::uint64_t>(minMs * kRate / 1000));
-    std::printf("{\"seconds\": %.2f, \"gaps\": %u, \"silent_ms\": %.1f, \"longest_ms\": %.1f}\n",
-                Ms(samples.size() / 2) / 1000.0, gaps.count, Ms(gaps.silentFrames), Ms(gaps.longestFrames));
+    std::printf("{\"seconds\": %.2f, \"gaps\": %u, \"silent_ms\": %.1f, \"longest_ms\": %.1f, \"longest_at_s\": %.2f}\n",
+                Ms(samples.size() / 2) / 1000.0, gaps.count, Ms(gaps.silentFrames), Ms(gaps.longestFrames),
+                Ms(gaps.longestAt) / 1000.0);
     return 0;
 }
