@@ -1,19 +1,22 @@
 #!/bin/sh
 # Installs the Debian packages a build needs, and only those that are missing.
-# Usage: tools/install-deps.sh build|test|fuzz|bench
+# Usage: tools/install-deps.sh build|test|fuzz|bench|record
 set -e
 
 build="cmake make g++ pkg-config libpng-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libsdl2-dev"
 # The tests drive a real X server, decode with reference tools and fuzz with clang.
-test="$build googletest libgtest-dev libx11-dev xvfb xdotool vorbis-tools"
+test="$build googletest libgtest-dev libx11-dev xvfb xdotool vorbis-tools ffmpeg"
 fuzz="$build clang libclang-rt-14-dev"
 # The benchmarks run the demo under Xvfb and capture its sound through a PulseAudio null sink.
 bench="$build xvfb xauth procps pulseaudio pulseaudio-utils"
+# Recording without a display makes its clip with ffmpeg.
+record="ffmpeg"
 
 case "${1:-build}" in
     build) wanted=$build ;;
     test) wanted=$test ;;
     fuzz) wanted=$fuzz ;;
+    record) wanted=$record ;;
     bench) wanted=$bench ;;
     *) echo "install-deps: unknown set '$1'" >&2; exit 2 ;;
 esac

@@ -1,5 +1,6 @@
 // quorvelt-record: runs the demo's own start-up, loop and shutdown on the headless host,
 // with a virtual clock, and writes what happened.
+#include <csignal>
 #include <cstdio>
 
 #include "demo/demo.h"
@@ -8,11 +9,18 @@
 #include "tools/recorder.h"
 
 int main(int argc, char** argv) {
-    RecordOptions options;
-    if (!ParseRecordOptions(argc, argv, options)) {
-        std::fputs(kRecordUsage, stderr);
+    RecordCommandLine line = ParseRecordCommandLine(argc, argv);
+    if (line.action == RecordCommandLine::Action::kHelp) {
+        std::fputs(kRecordUsage, stdout);
+        return 0;
+    }
+    if (line.action == RecordCommandLine::Action::kRefuse) {
+        std::fprintf(stderr, "quorvelt-record: %s\n%s", line.problem.c_str(), kRecordUsage);
         return 2;
     }
+    // An ffmpeg that gave up must show as a failed write we can report, not end us silently.
+    std::signal(SIGPIPE, SIG_IGN);
+    const RecordOptions& options = line.options;
     platform::headless::Install();
     platform::headless::KeepFrames(0);  // the recorder reads the back buffer itself
     platform::headless::SetClock(options.clockStart);

@@ -17,5 +17,12 @@ struct RecordOptions {
 
 extern const char kRecordUsage[];
 
-// False for unknown options, malformed numbers, no frames or nothing to write.
-bool ParseRecordOptions(int argc, char** argv, RecordOptions& options);
+struct RecordCommandLine {
+    enum class Action { kRun, kHelp, kRefuse };
+    Action action = Action::kRun;
+    RecordOptions options;
+    std::string problem;  // for kRefuse: which argument, and why
+};
+
+// Refuses unknown options, missing or malformed values, no frames and nothing to write.
+RecordCommandLine ParseRecordCommandLine(int argc, const char* const* argv);

@@ -20,32 +20,55 @@ Recorder::Recorder(const RecordOptions& options)
 
 Recorder::~Recorder() {
     if (trace_) std::fclose(trace_);
+    if (wav_) std::fclose(wav_);
 }
 
-bool Recorder::Open() {
-    if (!options_.trace.empty()) {
-        trace_ = std::fopen(options_.trace.c_str(), "w");
-        if (!trace_) {
-            std::fprintf(stderr, "quorvelt-record: cannot write %s: %s\n", options_.trace.c_str(), std::strerror(errno));
-            return false;
-        }
-    }
+namespace {
+
+bool CannotWrite(const std::string& path) {
+    std::fprintf(stderr, "quorvelt-record: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    return false;
+}
+
+}  // namespace
+
+bool Recorder::Open() { return OpenTrace() && OpenWav() && CheckVideo() && MakeFrameFolder(); }
+
+bool Recorder::OpenTrace() {
+    if (options_.trace.empty()) return true;
+    trace_ = std::fopen(options_.trace.c_str(), "w");
+    return trace_ || CannotWrite(options_.trace);
+}
+
+bool Recorder::OpenWav() {
+    if (options_.wav.empty()) return true;
+    wav_ = std::fopen(options_.wav.c_str(), "wb");
+    return wav_ || CannotWrite(options_.wav);
+}
+
+// The MP4 is made at the end, but a path that can't be written is refused now.
+bool Recorder::CheckVideo() {
     wantsVideo_ = !options_.mp4.empty();
     if (wantsVideo_ && !VideoPipe::FfmpegInstalled()) {
         std::fprintf(stderr, "quorvelt-record: ffmpeg is not installed, so no MP4 is written (%s)\n",
                      options_.mp4.c_str());
         wantsVideo_ = false;
     }
-    wantsSound_ = wantsVideo_ || !options_.wav.empty();
-    if (!options_.out.empty()) {
-        std::error_code error;
-        std::filesystem::create_directories(options_.out, error);
-        if (error) {
-            std::fprintf(stderr, "quorvelt-record: cannot make %s: %s\n", options_.out.c_str(), error.message().c_str());
-            return false;
-        }
-    }
+    wantsSound_ = wantsVideo_ || wav_ != nullptr;
+    if (!wantsVideo_) return true;
+    std::FILE* probe = std::fopen(options_.mp4.c_str(), "wb");
+    if (!probe) return CannotWrite(options_.mp4);
+    std::fclose(probe);
     return true;
+}
+
+bool Recorder::MakeFrameFolder() {
+    if (options_.out.empty()) return true;
+    std::error_code error;
+    std::filesystem::create_directories(options_.out, error);
+    if (!error) return true;
+    std::fprintf(stderr, "quorvelt-record: cannot make %s: %s\n", options_.out.c_str(), error.message().c_str());
+    return false;
 }
 
 bool Recorder::Close() {
@@ -53,22 +76,32 @@ bool Recorder::Close() {
     if (trace_ && std::fclose(trace_) != 0) failed_ = true;
     trace_ = nullptr;
     const std::vector<std::int16_t>& sound = platform::headless::CapturedAudio();
-    if (!options_.wav.empty() && !WriteWav(options_.wav, sound)) {
+    if (wav_ && !WriteWav(wav_, sound)) {
         std::fprintf(stderr, "quorvelt-record: cannot write %s\n", options_.wav.c_str());
         failed_ = true;
     }
-    if (wantsVideo_ && passes_ && !video_.Close(sound)) {
-        std::fprintf(stderr, "quorvelt-record: ffmpeg could not make %s\n", options_.mp4.c_str());
+    wav_ = nullptr;
+    if (wantsVideo_) FinishVideo(sound);
+    return !failed_;
+}
+
+void Recorder::FinishVideo(const std::vector<std::int16_t>& sound) {
+    if (passes_ && video_.Close(sound)) return;
+    if (passes_) {
+        std::fprintf(stderr, "quorvelt-record: %s; no MP4 in %s\n", video_.Failure().c_str(), options_.mp4.c_str());
         failed_ = true;
     }
-    return !failed_;
+    unlink(options_.mp4.c_str());  // neither the empty file from Open nor a half-made clip stays
 }
 
 void Recorder::BeforePass(std::uint32_t pass) {
     std::uint64_t offset = std::uint64_t{pass} * 1000 / options_.fps;
     platform::headless::SetClock(static_cast<std::uint32_t>(options_.clockStart + offset));
-    // The run ends exactly as Escape ends the demo: at the asked pass, or after the last frame.
-    if (pass == options_.escapeAt || pass == options_.frames) platform::headless::PressKey(platform::VK_ESCAPE);
+    // The run ends exactly as Escape ends the demo: at the asked pass, after the last frame,
+    // or as soon as an output was lost.
+    if (pass == options_.escapeAt || pass == options_.frames || failed_) {
+        platform::headless::PressKey(platform::VK_ESCAPE);
+    }
 }
 
 void Recorder::AfterPass(std::uint32_t pass, const SceneState& scene, bool stepped) {
@@ -111,9 +144,11 @@ void Recorder::RenderSound(std::uint32_t pass) {
 }
 
 void Recorder::PipeFrame(const platform::headless::Frame& frame) {
-    if (passes_ == 0 && !video_.Open(options_.mp4, frame.width, frame.height, options_.fps)) wantsVideo_ = false;
-    if (wantsVideo_ && !video_.Write(frame.pixels)) {
-        std::fprintf(stderr, "quorvelt-record: ffmpeg stopped taking frames\n");
+    if ((passes_ == 0 && !video_.Open(options_.mp4, frame.width, frame.height, options_.fps)) ||
+        !video_.Write(frame.pixels)) {
+        video_.Abandon();
+        std::fprintf(stderr, "quorvelt-record: %s; no MP4 in %s\n", video_.Failure().c_str(), options_.mp4.c_str());
+        unlink(options_.mp4.c_str());
         wantsVideo_ = false;
         failed_ = true;
     }

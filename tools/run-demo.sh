@@ -1,10 +1,14 @@
 #!/bin/sh
 # Runs the demo on a display; without one, records a clip instead and says where it went.
+# Arguments after the build folder go to the demo (for example --window).
 set -e
 build=${1:-build}
+[ $# -gt 0 ] && shift
 if [ -n "$DISPLAY" ] || [ -n "$WAYLAND_DISPLAY" ]; then
-    exec "$build/demo/quorvelt"
+    exec "$build/demo/quorvelt" "$@"
 fi
+# The clip is what a person watches here, so ffmpeg comes too; without it the frames still do.
+"$(dirname "$0")/install-deps.sh" record || echo "run-demo: could not install ffmpeg; recording without clip.mp4"
 out=recording
 mkdir -p "$out"
 echo "run-demo: no display found; recording 20 seconds instead"

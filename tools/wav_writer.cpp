@@ -17,11 +17,17 @@ void Put32(std::FILE* f, std::uint32_t v) {
 }  // namespace
 
 bool WriteWav(const std::string& path, const std::vector<std::int16_t>& samples) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    return f && WriteWav(f, samples);
+}
+
+bool WriteWav(std::FILE* f, const std::vector<std::int16_t>& samples) {
     constexpr std::uint32_t kRate = 44100, kChannels = 2, kBytesPerFrame = kChannels * 2;
     std::uint64_t bytes = std::uint64_t(samples.size()) * 2;
-    if (bytes > 0xFFFFFFFFu - 36) return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (bytes > 0xFFFFFFFFu - 36) {
+        std::fclose(f);
+        return false;
+    }
     std::fputs("RIFF", f);
     Put32(f, std::uint32_t(36 + bytes));
     std::fputs("WAVEfmt ", f);

@@ -4,13 +4,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "tests/tools/deadline.h"
 #include "tests/tools/png_file.h"
+#include "tests/tools/test_folder.h"
 #include "tests/tools/x_session.h"
 
 namespace {
@@ -39,17 +39,6 @@ int StaticDifferences(const Screenshot& shot) {
         for (int x = 0; x < 80; ++x) count += shot.At(x, y) != background.At(x, y);
     }
     return count;
-}
-
-// One folder per test under the build tree.
-std::string TestFolder() {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : name) c = (c == '/') ? '_' : c;
-    std::filesystem::path folder = std::filesystem::path(TEST_BUILD_DIR) / "demo_runs" / name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder.string() + "/";
 }
 
 // SDL loads its X11 and D-Bus libraries at run time and unloads them before the exit-time
@@ -95,7 +84,7 @@ bool AllBlack(const Screenshot& shot, int x, int top, int bottom) {
 TEST(DemoOnX, RunsFullScreenSurvivesLosingFocusAndEndsOnEscape) {
     XSession x(800, 600);
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
-    std::string folder = TestFolder(), log = folder + "stderr.log", hostLog = folder + "host.log";
+    std::string folder = TestFolder("demo_runs"), log = folder + "stderr.log", hostLog = folder + "host.log";
     pid_t demo = x.Start(Demo(hostLog), log);
     std::string window = x.FindWindow("Quorvelt", kStartMs);
     ASSERT_FALSE(window.empty()) << ReadFile(log);
@@ -127,7 +116,7 @@ TEST(DemoOnX, RunsFullScreenSurvivesLosingFocusAndEndsOnEscape) {
 TEST(DemoOnX, EscapeDuringSetUpEndsTheRunWithoutAFrame) {
     XSession x(800, 600);
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
-    std::string folder = TestFolder(), log = folder + "stderr.log", hostLog = folder + "host.log";
+    std::string folder = TestFolder("demo_runs"), log = folder + "stderr.log", hostLog = folder + "host.log";
     pid_t demo = x.Start(Demo(hostLog), log);
     // The window is shown when the screen opens, before the scene is set up: hold the demo
     // there, press Escape into its queue, and let it go on.
@@ -148,7 +137,7 @@ TEST_P(DemoStopSignal, EndsTheDemoTheOrderlyWayWithTheShellsStatus) {
     auto [signal, status] = GetParam();
     XSession x(800, 600);
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
-    std::string folder = TestFolder(), log = folder + "stderr.log", hostLog = folder + "host.log";
+    std::string folder = TestFolder("demo_runs"), log = folder + "stderr.log", hostLog = folder + "host.log";
     pid_t demo = x.Start(Demo(hostLog), log);
     ASSERT_TRUE(WaitUntil([&] { return Logged(hostLog, "first frame presented"); }, kStartMs)) << ReadFile(log);
     kill(demo, signal);
@@ -164,7 +153,7 @@ INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, DemoStopSignal,
 TEST(DemoOnX, WindowModeScalesSwitchesWithAltEnterAndClosesLikeEscape) {
     XSession x(1024, 768);
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
-    std::string folder = TestFolder(), log = folder + "stderr.log", hostLog = folder + "host.log";
+    std::string folder = TestFolder("demo_runs"), log = folder + "stderr.log", hostLog = folder + "host.log";
     pid_t demo = x.Start(Demo(hostLog, "--window"), log);
     std::string window = x.FindWindow("Quorvelt", kStartMs);
     ASSERT_FALSE(window.empty()) << ReadFile(log);
@@ -199,7 +188,7 @@ TEST(DemoOnX, WindowModeScalesSwitchesWithAltEnterAndClosesLikeEscape) {
 }
 
 TEST(DemoWithoutX, WithoutADisplayPrintsTheMessageAndExitsWithOneAtOnce) {
-    std::string folder = TestFolder();
+    std::string folder = TestFolder("demo_runs");
     // As a user in a terminal without a desktop runs it: no display variables at all.
     std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
                           "ASAN_OPTIONS=detect_leaks=0 " DEMO_PATH;
@@ -210,7 +199,7 @@ TEST(DemoWithoutX, WithoutADisplayPrintsTheMessageAndExitsWithOneAtOnce) {
 }
 
 TEST(DemoWithoutX, AVideoDriverTheUserNamesIsTaken) {
-    std::string folder = TestFolder(), hostLog = folder + "host.log";
+    std::string folder = TestFolder("demo_runs"), hostLog = folder + "host.log";
     std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + Demo(hostLog);
     pid_t demo = fork();
     if (demo == 0) {
@@ -227,7 +216,7 @@ TEST(DemoWithoutX, AVideoDriverTheUserNamesIsTaken) {
 }
 
 TEST(DemoCommand, HelpAndUnknownOptions) {
-    std::string folder = TestFolder(), out = folder + "out.log", err = folder + "err.log";
+    std::string folder = TestFolder("demo_runs"), out = folder + "out.log", err = folder + "err.log";
     EXPECT_EQ(RunToEnd(DEMO_PATH " --help", out, err), 0);
     EXPECT_NE(ReadFile(out).find("usage: quorvelt [--window]"), std::string::npos) << ReadFile(out);
     EXPECT_EQ(ReadFile(err), "");

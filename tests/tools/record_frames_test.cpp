@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/tools/png_file.h"
+#include "tests/tools/test_folder.h"
 #include "tests/tools/trace_file.h"
 
 namespace {
@@ -24,7 +25,7 @@ struct Recording {
 };
 
 Recording Record(const std::string& name, const std::string& arguments) {
-    Recording run{::testing::TempDir() + name, {}};
+    Recording run{TestFolder("record_runs") + name, {}};
     std::string command = std::string("rm -rf ") + run.dir + " && " + RECORDER_PATH + " " + arguments + " --out " +
                           run.dir + " --trace " + run.dir + ".jsonl 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
@@ -125,7 +126,7 @@ TEST(RecordedFrames, ThirdPictureFollowsTheSecond) {
 }
 
 TEST(RecordedSound, IsTheTuneSampleForSampleAcrossTheLoopPoint) {
-    std::string wav = ::testing::TempDir() + "tune.wav", raw = ::testing::TempDir() + "tune.raw";
+    std::string folder = TestFolder("record_runs"), wav = folder + "tune.wav", raw = folder + "tune.raw";
     std::string record = std::string(RECORDER_PATH) + " --frames 70 --fps 1 --wav " + wav + " 2>/dev/null";
     ASSERT_EQ(std::system(record.c_str()), 0);
     std::string decode = "oggdec -Q -R -o " + raw + " " ASSETS_DIR "/music.ogg";

@@ -8,21 +8,42 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+
+#include <filesystem>
+
+#include "tests/tools/test_folder.h"
 #include "tests/tools/trace_file.h"
 
 namespace {
 
 using Pass = TracePass;
 
-std::vector<Pass> Record(const std::string& arguments, int* status = nullptr) {
-    // Tests run in parallel: one trace file per test.
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string trace = ::testing::TempDir() + test->name() + ".jsonl";
-    std::remove(trace.c_str());
-    std::string command = std::string(RECORDER_PATH) + " " + arguments + " --trace " + trace + " 2>/dev/null";
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RecorderRun {
+    int status;  // the exit status, or 128 + the signal that ended it
+    std::string out, err;
+};
+
+// The recorder as a user starts it, in this test's own folder.
+RecorderRun RunRecorder(const std::string& folder, const std::string& arguments) {
+    std::string command = "cd " + folder + " && " + RECORDER_PATH + " " + arguments + " >out.log 2>err.log";
     int result = std::system(command.c_str());
-    if (status) *status = WEXITSTATUS(result);
-    return ReadTrace(trace);
+    int status = WIFEXITED(result) ? WEXITSTATUS(result) : 128 + WTERMSIG(result);
+    return RecorderRun{status, ReadFile(folder + "out.log"), ReadFile(folder + "err.log")};
+}
+
+std::vector<Pass> Record(const std::string& arguments, int* status = nullptr) {
+    std::string folder = TestFolder("record_runs");
+    RecorderRun run = RunRecorder(folder, arguments + " --trace trace.jsonl");
+    if (status) *status = run.status;
+    return ReadTrace(folder + "trace.jsonl");
 }
 
 std::vector<Pass> Steps(const std::vector<Pass>& passes) {
@@ -112,10 +133,78 @@ TEST(Recorder, TicksKeepTheirPaceAcrossTheClockWrap) {
     EXPECT_EQ(steps.size(), 15u);  // every fourth pass at 60 fps, before and after the wrap
 }
 
-TEST(Recorder, RefusesBadOptions) {
-    for (const char* arguments : {"", "--frames", "--frames 0 --trace x", "--frames -5 --trace x",
-                                  "--frames 10 --fps 0 --trace x", "--frames 10 --bogus 1 --trace x"}) {
-        std::string command = std::string(RECORDER_PATH) + " " + arguments + " 2>/dev/null";
-        EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2) << arguments;
+TEST(Recorder, RefusesBadArgumentsSayingWhichAndWhy) {
+    struct Case {
+        const char* arguments;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"", "--frames: how many passes to record is required"},
+        {"--frames", "--frames: needs a number"},
+        {"--frames abc --trace x", "--frames: 'abc' is not a whole number"},
+        {"--frames 0 --trace x", "--frames: must be at least 1"},
+        {"--frames -5 --trace x", "--frames: '-5' is not a whole number"},
+        {"--frames 4294967296 --trace x", "--frames: '4294967296' is not a whole number"},
+        {"--frames 10 --fps 0 --trace x", "--fps: must be at least 1"},
+        {"--frames 10 --every 0 --out x", "--every: must be at least 1"},
+        {"--frames 10 --bogus 1 --trace x", "unknown option '--bogus'"},
+        {"--frames 10 --trace", "--trace: needs a file name"},
+        {"--frames 10", "nothing to write: give --trace, --out, --wav or --mp4"},
+    };
+    std::string folder = TestFolder("record_runs");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        RecorderRun run = RunRecorder(folder, c.arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.rfind(std::string("quorvelt-record: ") + c.reason, 0), 0u) << run.err;
+        EXPECT_NE(run.err.find("usage: quorvelt-record"), std::string::npos) << "the usage follows the reason";
+        EXPECT_EQ(run.out, "");
     }
+    EXPECT_FALSE(std::filesystem::exists(folder + "x")) << "nothing written";
+}
+
+TEST(Recorder, HelpPrintsTheUsageOnStandardOutput) {
+    RecorderRun run = RunRecorder(TestFolder("record_runs"), "--help");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind("usage: quorvelt-record --frames N", 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+}
+
+// A run this long would take many minutes: a refusal has to come before the first pass.
+TEST(Recorder, AnOutputThatCannotBeWrittenFailsBeforeTheFirstPass) {
+    std::string folder = TestFolder("record_runs");
+    for (const char* output : {"--wav missing/tune.wav", "--mp4 missing/clip.mp4", "--out trace.jsonl/frames"}) {
+        SCOPED_TRACE(output);
+        RecorderRun run = RunRecorder(folder, std::string("--frames 1000000 --trace trace.jsonl ") + output);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.err.find("cannot "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("passes"), std::string::npos) << run.err;
+        EXPECT_TRUE(ReadTrace(folder + "trace.jsonl").empty());
+    }
+}
+
+TEST(Recorder, WritesAnMp4WithPictureAndSound) {
+    std::string folder = TestFolder("record_runs");
+    RecorderRun run = RunRecorder(folder, "--frames 30 --mp4 clip.mp4");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string probe = "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " + folder +
+                        "clip.mp4 >" + folder + "streams.txt";
+    ASSERT_EQ(std::system(probe.c_str()), 0);
+    EXPECT_EQ(ReadFile(folder + "streams.txt"), "h264,800,600\naac\n");
+    EXPECT_FALSE(std::filesystem::exists(folder + "clip.mp4.video.mp4")) << "no leftovers";
+    EXPECT_FALSE(std::filesystem::exists(folder + "clip.mp4.sound.wav")) << "no leftovers";
+}
+
+TEST(Recorder, ReportsAFailingFfmpegAndEndsTheRunWithStatusOne) {
+    // ffmpeg writes the picture first beside the clip; a folder in its way makes it give up
+    // while frames are still coming.
+    std::string folder = TestFolder("record_runs");
+    std::filesystem::create_directory(folder + "clip.mp4.video.mp4");
+    RecorderRun run = RunRecorder(folder, "--frames 1000000 --mp4 clip.mp4 --trace trace.jsonl");
+    EXPECT_EQ(run.status, 1) << "not ended by SIGPIPE (141)";
+    EXPECT_NE(run.err.find("quorvelt-record: ffmpeg exited with status 1 while taking the frames; no MP4 in clip.mp4"),
+              std::string::npos)
+        << run.err;
+    EXPECT_LT(ReadTrace(folder + "trace.jsonl").size(), 100u) << "the run ends soon after";
+    EXPECT_FALSE(std::filesystem::exists(folder + "clip.mp4"));
 }
