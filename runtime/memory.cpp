@@ -1,7 +1,5 @@
 #include "runtime/memory.h"
 
-#include <cstring>
-
 #include "runtime/heaps.h"
 
 void InitMemory() {
@@ -14,8 +12,6 @@ void* AllocateMemory(std::int64_t size) {
 }
 
 void FreeMemory(void* block) { HeapFree(MemoryHeap, block); }
-
-void StoreLong(void* address, std::int32_t value) { std::memcpy(address, &value, sizeof value); }
 
 void* AllocateLibraryState(std::int64_t size, LibraryStateHook initialiser, LibraryStateHook) {
     if (size <= 0) return nullptr;

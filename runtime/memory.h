@@ -7,9 +7,6 @@ void InitMemory();  // creates MemoryHeap
 void* AllocateMemory(std::int64_t size);  // zero-filled; null when size <= 0 or the heap is exhausted
 void FreeMemory(void* block);             // null is ignored
 
-// Writes a 32-bit value at address (which need not be aligned).
-void StoreLong(void* address, std::int32_t value);
-
 // One zero-filled MainHeap block per library, made once; initialiser runs on the new block.
 // The finaliser is kept for symmetry and never called: the block lives until the process ends.
 using LibraryStateHook = void (*)(void* block);

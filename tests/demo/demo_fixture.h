@@ -17,7 +17,7 @@ protected:
         InitDrawing();
         InitImages();
         ResetImageDecoders();
-        UsePNGImageDecoder();
+        RegisterImageDecoder(PNGImageDecoder());
         Open();
         ASSERT_EQ(InitSprite3D(), 1);
         RandomSeed(1234);
@@ -26,6 +26,8 @@ protected:
         FreeAllSprites3D();
         FreeAllImages();
         ScreenTest::TearDown();
+        ImageRegistry = nullptr;  // it lived in the main heap
+        ResetImageDecoders();
     }
     static int LiveSprites() {
         int count = 0;

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "platform/headless_host.h"
-#include "runtime/heaps.h"
-#include "runtime/memory.h"
+#include "tests/runtime/heap_fixture.h"
 
 namespace {
 
@@ -21,8 +20,7 @@ class Ticker : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::headless::Install();
-        MainHeap = HeapCreate(true, 4096);
-        InitMemory();
+        StartRuntimeHeaps();
         calls.clear();
         ticker = NewIntervalTicker();
         ASSERT_NE(ticker, nullptr);
@@ -32,8 +30,7 @@ protected:
         methods->Free(ticker);
         FreeMemory(methods);
         EXPECT_EQ(HeapLiveBlocks(MemoryHeap), 0u);
-        HeapDestroy(MainHeap);
-        MainHeap = nullptr;
+        EndRuntimeHeaps();
     }
 
     // Updates once at each clock reading; returns the readings at which the callback ran.

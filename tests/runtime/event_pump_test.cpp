@@ -21,6 +21,12 @@ protected:
         SetDeactivationHook([] { ++hookRuns; });
         Send(WM_ACTIVATE, WA_ACTIVE);
     }
+    // The window lives as long as the process: the next test finds it hidden again.
+    void TearDown() override {
+        ShowWindow(ScreenWindow, SW_HIDE);
+        SetDeactivationHook(nullptr);
+        ScreenActive = false;
+    }
     void Send(std::uint32_t message, WPARAM wParam) {
         PostMessage(ScreenWindow, message, wParam, 0);
         PumpMessages();

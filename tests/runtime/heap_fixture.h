@@ -1,5 +1,6 @@
 #pragma once
-// Gives each test fresh run-time heaps, as the program's start-up makes them.
+// Gives each test fresh run-time heaps, as the program's start-up makes them, and takes all four
+// away afterwards: the next test in the same process starts empty and without limits.
 #include <gtest/gtest.h>
 
 #include "runtime/heaps.h"
@@ -7,16 +8,22 @@
 #include "runtime/node_list.h"
 #include "runtime/strings.h"
 
+inline void StartRuntimeHeaps() {
+    MainHeap = HeapCreate(true, 4096);
+    InitStrings();
+    InitNodeLists();
+    InitMemory();
+}
+
+inline void EndRuntimeHeaps() {
+    for (Heap** heap : {&MainHeap, &StringHeap, &NodeHeap, &MemoryHeap}) {
+        HeapDestroy(*heap);
+        *heap = nullptr;
+    }
+}
+
 class RuntimeHeaps : public ::testing::Test {
 protected:
-    void SetUp() override {
-        MainHeap = HeapCreate(true, 4096);
-        InitStrings();
-        InitNodeLists();
-        InitMemory();
-    }
-    void TearDown() override {
-        HeapDestroy(MainHeap);
-        MainHeap = nullptr;
-    }
+    void SetUp() override { StartRuntimeHeaps(); }
+    void TearDown() override { EndRuntimeHeaps(); }
 };

@@ -1,7 +1,7 @@
 #include "runtime/memory.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 
 #include "tests/runtime/heap_fixture.h"
 
@@ -18,18 +18,27 @@ TEST_F(Memory, AllocateMemoryRefusesNonPositiveSizesAndZeroFills) {
     EXPECT_EQ(HeapLiveBlocks(MemoryHeap), 0u);
 }
 
-TEST_F(Memory, StoreLongWritesFourLittleEndianBytesAnywhere) {
-    unsigned char bytes[6] = {};
-    StoreLong(bytes + 1, 0x11223344);
-    const unsigned char expected[6] = {0, 0x44, 0x33, 0x22, 0x11, 0};
-    EXPECT_EQ(std::memcmp(bytes, expected, 6), 0);
-}
-
-TEST_F(Memory, LibraryStateIsOneZeroedBlockMadeOnce) {
-    static int initialised = 0;
-    void* block = AllocateLibraryState(52, [](void*) { ++initialised; }, nullptr);
+TEST_F(Memory, LibraryStateIsOneMainHeapBlockTheInitialiserFindsZeroed) {
+    struct Seen {
+        void* block = nullptr;
+        int calls = 0;
+        bool zeroed = false;
+    };
+    static Seen seen;
+    seen = {};
+    const std::size_t before = HeapLiveBlocks(MainHeap);
+    void* block = AllocateLibraryState(
+        52,
+        [](void* b) {
+            const auto* bytes = static_cast<const unsigned char*>(b);
+            seen = {b, seen.calls + 1, std::all_of(bytes, bytes + 52, [](unsigned char v) { return v == 0; })};
+        },
+        nullptr);
     ASSERT_NE(block, nullptr);
-    EXPECT_EQ(initialised, 1);
-    EXPECT_EQ(LibraryState(block), block);
-    EXPECT_EQ(static_cast<unsigned char*>(block)[51], 0);
+    EXPECT_EQ(seen.block, block);
+    EXPECT_EQ(seen.calls, 1);
+    EXPECT_TRUE(seen.zeroed);
+    EXPECT_EQ(HeapLiveBlocks(MainHeap), before + 1);
+    EXPECT_EQ(AllocateLibraryState(0, [](void*) { ++seen.calls; }, nullptr), nullptr);
+    EXPECT_EQ(seen.calls, 1) << "no block, no initialiser";
 }

@@ -12,10 +12,10 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Colour table entries (blue, green, red, reserved) for index i: blue 10 + i, green 20 + i, red 30 + i.
 Bytes Table(int entries) {
-    Bytes table;
-    for (int i = 0; i < entries; ++i)
-        table.insert(table.end(), {static_cast<std::uint8_t>(10 + i), static_cast<std::uint8_t>(20 + i),
-                                   static_cast<std::uint8_t>(30 + i), 0});
+    Bytes table(static_cast<std::size_t>(entries) * 4, 0);
+    for (std::size_t i = 0; i < table.size() / 4; ++i) {
+        for (std::size_t k = 0; k < 3; ++k) table[4 * i + k] = static_cast<std::uint8_t>(10 * (k + 1) + i);
+    }
     return table;
 }
 

@@ -23,6 +23,7 @@ protected:
         StopDrawing();
         FreeAllImages();
         ScreenTest::TearDown();
+        ImageRegistry = nullptr;  // it lived in the main heap
     }
 
     // A sprite's stored pixel values, top row first, read with its surface locked.
@@ -64,6 +65,14 @@ protected:
             rows.back() += c;
         }
         return rows;
+    }
+
+    // Whether no context holds the image's bitmap: a bitmap is selected into one context at a time.
+    static bool ImageBitmapIsFree(ImageHandle image) {
+        platform::HDC probe = platform::CreateCompatibleDC(nullptr);
+        bool free = platform::SelectObject(probe, reinterpret_cast<platform::HBITMAP>(ImageID(image))) != nullptr;
+        platform::DeleteDC(probe);
+        return free;
     }
 
     // An image pixel's colour, read through a memory context of its own.

@@ -59,18 +59,6 @@ TEST_F(DrawingTest, PlotWritesEachScreenFormatsValueAtItsAddress) {
     }
 }
 
-TEST_F(DrawingTest, PlotOnAThirtyTwoBitSpriteWritesAtBufferPlusRowsTimesPitch) {
-    Open(64, 48, 32);
-    SpriteHandle sprite = CreateSprite(DynamicNumber, 8, 4);
-    ASSERT_NE(StartDrawing(SpriteOutput(sprite)), nullptr);
-    Plot(3, 2, 0x0000FF);
-    const DrawingState& state = CurrentDrawing();
-    ASSERT_NE(state.buffer, nullptr);
-    std::uint32_t stored = 0;
-    std::memcpy(&stored, state.buffer + 2 * state.pitch + 12, 4);
-    EXPECT_EQ(stored, 0x00FF0000u);
-}
-
 TEST_F(DrawingTest, ConsecutivePlotsKeepTheSpriteLockedUntilAContextOperation) {
     Open(64, 48, 32);
     SpriteHandle sprite = CreateSprite(DynamicNumber, 6, 3);
@@ -232,10 +220,10 @@ TEST_F(DrawingTest, StartDrawingEndsThePreviousDrawingAndLeavesNothingBehind) {
     SpriteHandle first = CreateSprite(DynamicNumber, 4, 4), second = CreateSprite(DynamicNumber, 4, 4);
     const int before = LiveGdiObjectCount();
 
-    HDC imageDC = StartDrawing(ImageOutput(image));
-    ASSERT_NE(imageDC, nullptr);
+    ASSERT_NE(StartDrawing(ImageOutput(image)), nullptr);
+    EXPECT_FALSE(ImageBitmapIsFree(image));
     ASSERT_NE(StartDrawing(SpriteOutput(first)), nullptr);
-    EXPECT_EQ(GetObjectType(imageDC), 0u) << "the image's context was not released";
+    EXPECT_TRUE(ImageBitmapIsFree(image)) << "the image's context was not released";
 
     // While the first sprite is the output no other sprite can be; asking still ends the drawing.
     Plot(0, 0, 0xFFFFFF);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/error.h"
+#include "tests/run_folder.h"
 #include "tests/video/picture_fixture.h"
 
 namespace {
@@ -103,7 +104,8 @@ TEST_F(ImageDecoderList, DataNoDecoderAcceptsLeavesTheCurrentDecoderAsItWas) {
 }
 
 TEST_F(ImageDecoderList, FilesAreOfferedToEachDecoderFromTheirStart) {
-    std::string path = std::string(TEST_BUILD_DIR) + "/image_decoder_list.bin";
+    RunFolder folder;
+    std::string path = folder.File("image_decoder_list.bin");
     std::ofstream(path, std::ios::binary) << "some picture bytes";
     RegisterImageDecoder(&kDeclining);
     RegisterImageDecoder(&kAccepting);

@@ -187,10 +187,15 @@ TEST_F(DrawingTest, OneImageIsLentAtATime) {
     DrawingOutput* first = ImageOutput(a);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->kind, kOutputImage);
-    HDC firstDC = first->dc;
+    EXPECT_FALSE(ImageBitmapIsFree(a));
+    const int lending = LiveGdiObjectCount() - before;
+    EXPECT_GT(lending, 0);
     ASSERT_NE(ImageOutput(b), nullptr);
-    EXPECT_EQ(GetObjectType(firstDC), 0u) << "the first lent context is still alive";
+    EXPECT_TRUE(ImageBitmapIsFree(a)) << "the first lent context still holds its image";
+    EXPECT_FALSE(ImageBitmapIsFree(b));
+    EXPECT_EQ(LiveGdiObjectCount(), before + lending) << "one image lent at a time";
     EXPECT_EQ(ImageOutput(12), nullptr);
+    EXPECT_TRUE(ImageBitmapIsFree(b));
     EXPECT_EQ(LiveGdiObjectCount(), before) << "a missing image still ends the lending";
 
     // Drawing on one image and starting on another: the second output stays usable.

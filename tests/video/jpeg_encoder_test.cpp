@@ -12,11 +12,10 @@
 // clang-format on
 
 #include "platform/error.h"
+#include "tests/run_folder.h"
 #include "video/image_decoder.h"
 
 namespace {
-
-std::string OutputPath(const char* name) { return std::string(TEST_BUILD_DIR) + "/" + name; }
 
 // Reading the file back with libjpeg: its first luminance quantisation value and its pixels.
 struct ReadBack {
@@ -74,13 +73,8 @@ ReadBack ReadJpeg(const std::string& path) {
 
 std::int32_t Save(const std::string& path, const std::vector<std::uint8_t>& pixels, std::int32_t width,
                   std::int32_t height, std::int32_t pitch, std::int32_t quality) {
-    UseJPEGImageEncoder();
+    EXPECT_EQ(UseJPEGImageEncoder(), 1) << "every use answers 1, the first and the ones after it";
     return EncodeImage(path.c_str(), pixels.data(), ImageTag("JPEG"), width, height, pitch, quality);
-}
-
-TEST(JpegEncoder, UsingItReturnsOneEachTime) {
-    EXPECT_EQ(UseJPEGImageEncoder(), 1);
-    EXPECT_EQ(UseJPEGImageEncoder(), 1);
 }
 
 TEST(JpegEncoder, ScanlinesTurnBlueGreenRedIntoRedGreenBlue) {
@@ -107,14 +101,14 @@ constexpr QualityCase kQualities[] = {
 
 TEST(JpegEncoder, QualityIsClampedToZeroToTenAndScaledByTen) {
     std::vector<std::uint8_t> pixels(8 * 8 * 3, 128);
+    RunFolder folder;
     for (const auto& c : kQualities) {
         SCOPED_TRACE(c.quality);
-        std::string path = OutputPath("jpeg_quality.jpg");
+        std::string path = folder.File("quality" + std::to_string(c.quality) + ".jpg");
         ASSERT_EQ(Save(path, pixels, 8, 8, 24, c.quality), 1);
         ReadBack back = ReadJpeg(path);
         ASSERT_TRUE(back.ok);
         EXPECT_EQ(back.dcQuantiser, c.dcQuantiser);
-        std::remove(path.c_str());
     }
 }
 
@@ -132,7 +126,8 @@ TEST(JpegEncoder, BottomUpBlueGreenRedRowsBecomeTheTopRowFirst) {
             p[2] = top ? 200 : 20;
         }
     }
-    std::string path = OutputPath("jpeg_rows.jpg");
+    RunFolder folder;
+    std::string path = folder.File("rows.jpg");
     ASSERT_EQ(Save(path, pixels, 32, 32, pitch, 10), 1);
     ReadBack back = ReadJpeg(path);
     ASSERT_TRUE(back.ok);
@@ -146,7 +141,6 @@ TEST(JpegEncoder, BottomUpBlueGreenRedRowsBecomeTheTopRowFirst) {
         EXPECT_TRUE(near(p[0], red) && near(p[1], green) && near(p[2], blue))
             << int{p[0]} << "," << int{p[1]} << "," << int{p[2]};
     }
-    std::remove(path.c_str());
 }
 
 struct FailingSave {
@@ -158,11 +152,12 @@ struct FailingSave {
 };
 
 TEST(JpegEncoder, FailuresReturnZeroAndTheProcessGoesOn) {
+    RunFolder folder;
     const FailingSave cases[] = {
         {"folder that does not exist", "/nonexistent/folder/out.jpg", 8, 24, "JPEG: can't open the file"},
         {"device that is always full", "/dev/full", 8, 24, "JPEG: compression failed"},
-        {"wider than libjpeg allows", OutputPath("jpeg_wide.jpg"), 70000, 210000, "JPEG: compression failed"},
-        {"rows shorter than the width", OutputPath("jpeg_short.jpg"), 8, 23, "JPEG: bad picture"},
+        {"wider than libjpeg allows", folder.File("wide.jpg"), 70000, 210000, "JPEG: compression failed"},
+        {"rows shorter than the width", folder.File("short.jpg"), 8, 23, "JPEG: bad picture"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,7 +166,6 @@ TEST(JpegEncoder, FailuresReturnZeroAndTheProcessGoesOn) {
         EXPECT_EQ(Save(c.path, pixels, c.width, 8, c.pitch, 5), 0);
         EXPECT_STREQ(platform::LastError(), c.error);
     }
-    std::remove(OutputPath("jpeg_wide.jpg").c_str());
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/run_folder.h"
+
 FileBytes ReadFileBytes(const std::string& path) {
     FileBytes file;
     std::ifstream in(path, std::ios::binary | std::ios::ate);
@@ -141,7 +143,7 @@ void ExpectSamePixels(const std::string& name, const std::uint8_t* actual, std::
         std::size_t i = 0;
         while (a[i] == e[i]) ++i;
         std::size_t x = i / static_cast<std::size_t>(bytesPerPixel);
-        std::string base = std::string(TEST_BUILD_DIR) + "/" + SafeName(name);
+        std::string base = (CurrentTestFolder() / SafeName(name)).string();
         WritePpm(base + "-actual.ppm", actual, actualStride, width, height, bytesPerPixel);
         WritePpm(base + "-expected.ppm", expected, expectedStride, width, height, bytesPerPixel);
         ADD_FAILURE() << name << ": first difference at pixel (" << x << ", " << y << "), byte "

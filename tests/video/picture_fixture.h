@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the picture tests: files loaded into buffers of exactly their size (so the address
 // sanitizer sees any overread), an independent libpng decode, whole-picture comparisons, and a
-// fixture with a fresh MainHeap, the PNG decoder registered and a 32-bit screen.
+// fixture with fresh run-time heaps, the PNG decoder registered and a 32-bit screen.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/error.h"
-#include "runtime/heaps.h"
+#include "tests/runtime/heap_fixture.h"
 #include "video/image_decoder.h"
 #include "video/png_decoder.h"
 #include "video/screen.h"
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> MakeBmp(const BmpFixture& fixture);
 class PictureTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        MainHeap = HeapCreate(true, 4096);
+        StartRuntimeHeaps();
         ResetImageDecoders();
         RegisterImageDecoder(PNGImageDecoder());
         ScreenDepth = 32;
@@ -88,7 +88,9 @@ class PictureTest : public ::testing::Test {
     void TearDown() override {
         EXPECT_EQ(HeapLiveBlocks(MainHeap), 0u) << "a temporary block was not given back";
         EXPECT_FALSE(PNGDecoderHoldsPicture());
-        HeapDestroy(MainHeap);
-        MainHeap = nullptr;
+        EndRuntimeHeaps();
+        ResetImageDecoders();
+        ScreenDepth = 0;
+        ScreenPixelFormat = 0;
     }
 };

@@ -57,23 +57,23 @@ std::vector<std::string> GoodSuiteFiles() {
     return good;
 }
 
-TEST_F(PngDecoder, EveryGoodSuiteFileFromMemoryMatchesTheReference) {
+TEST_F(PngDecoder, EveryGoodSuiteFileMatchesTheReferenceFromMemoryAndFromItsFileName) {
+    struct Source {
+        const char* name;
+        bool byFileName;
+    };
+    constexpr Source kSources[] = {{"from memory", false}, {"from its file name", true}};
     std::vector<std::string> files = GoodSuiteFiles();
     ASSERT_GT(files.size(), 100u);
-    for (const auto& name : files) {
-        SCOPED_TRACE(name);
-        FileBytes file = ReadFileBytes(CorpusPath("pngsuite/" + name));
-        ASSERT_TRUE(file.data);
-        ExpectMatchesReference(name, file, Decode(file));
-    }
-}
-
-TEST_F(PngDecoder, EveryGoodSuiteFileFromItsFileNameMatchesTheReference) {
-    for (const auto& name : GoodSuiteFiles()) {
-        SCOPED_TRACE(name);
-        std::string path = CorpusPath("pngsuite/" + name);
-        FileBytes file = ReadFileBytes(path);
-        ExpectMatchesReference(name, file, Decode(file, path.c_str()));
+    for (const Source& source : kSources) {
+        SCOPED_TRACE(source.name);
+        for (const auto& name : files) {
+            SCOPED_TRACE(name);
+            std::string path = CorpusPath("pngsuite/" + name);
+            FileBytes file = ReadFileBytes(path);
+            ASSERT_TRUE(file.data);
+            ExpectMatchesReference(name, file, Decode(file, source.byFileName ? path.c_str() : nullptr));
+        }
     }
 }
 
@@ -253,15 +253,25 @@ TEST_F(PngDecoder, AbandoningAnOpenPictureReleasesIt) {
     AbandonImage();
 }
 
-TEST_F(PngDecoder, UsingTheDecoderTwiceRegistersItOnce) {
-    // No other test calls UsePNGImageDecoder, so the first call here is the process's first.
-    ResetImageDecoders();
-    UsePNGImageDecoder();
-    UsePNGImageDecoder();
-    FileBytes damaged = ReadFileBytes(CorpusPath("pngsuite/xc1n0g08.png"));  // fails after libpng starts
-    std::uint32_t structs = PNGReadStructsCreated();
-    EXPECT_EQ(OpenImage(damaged.size, damaged.data.get()), 0);
-    EXPECT_EQ(PNGReadStructsCreated() - structs, 1u);
+TEST(PngDecoderRegistration, TheFirstCallRegistersAndLaterOnesDoNothing) {
+    // A fresh process, so no earlier test has registered the plug-in already.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            StartRuntimeHeaps();
+            ResetImageDecoders();
+            UsePNGImageDecoder();
+            UsePNGImageDecoder();
+            FileBytes good = ReadFileBytes(CorpusPath("pngsuite/basn2c08.png"));
+            const bool registered = OpenImage(good.size, good.data.get()) == 1;
+            AbandonImage();
+            FileBytes damaged = ReadFileBytes(CorpusPath("pngsuite/xc1n0g08.png"));  // fails after libpng starts
+            const std::uint32_t structs = PNGReadStructsCreated();
+            const bool probedOnce =
+                OpenImage(damaged.size, damaged.data.get()) == 0 && PNGReadStructsCreated() - structs == 1;
+            std::exit(registered && probedOnce ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

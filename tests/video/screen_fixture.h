@@ -3,28 +3,23 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_host.h"
-#include "runtime/heaps.h"
 #include "runtime/keyboard.h"
-#include "runtime/memory.h"
-#include "runtime/node_list.h"
-#include "runtime/strings.h"
+#include "tests/runtime/heap_fixture.h"
 #include "video/screen.h"
 
 class ScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
         platform::headless::Install();
-        MainHeap = HeapCreate(true, 4096);
-        InitStrings();
-        InitNodeLists();
-        InitMemory();
+        StartRuntimeHeaps();
     }
     void TearDown() override {
         CloseScreen();
         EndSprite();
         EndKeyboard();
-        HeapDestroy(MainHeap);
-        MainHeap = nullptr;
+        EXPECT_EQ(ScreenDirectDraw, nullptr) << "InitSprite ran more often than EndSprite";
+        EndRuntimeHeaps();
+        SpriteRegistry = nullptr;  // it lived in the main heap
     }
     void Open(std::int32_t width = 800, std::int32_t height = 600, std::int32_t depth = 32) {
         ASSERT_NE(InitSprite(), nullptr);

@@ -169,7 +169,7 @@ TEST_F(ScreenTest, NothingIsTouchedWhileNoScreenIsOpen) {
     EXPECT_NE(ClearScreen(0), DD_OK);
     FlipBuffers();
     EXPECT_EQ(headless::PresentCount(), 0u);
-    Open();
+    ASSERT_EQ(OpenScreen(800, 600, 32, "t"), 1);
     CloseScreen();
     EXPECT_NE(ClearScreen(0), DD_OK);
     FlipBuffers();

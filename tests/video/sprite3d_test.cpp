@@ -306,7 +306,7 @@ TEST_F(Sprite3DTest, FailedDeviceCreationIsTriedAgain) {
 }
 
 TEST_F(Sprite3DTest, InitNeedsTheDisplayObject) {
-    if (ScreenDirectDraw) GTEST_SKIP() << "an earlier test in this process left its display object";
+    ASSERT_EQ(ScreenDirectDraw, nullptr) << "the fixture starts every test without a display object";
     EXPECT_EQ(InitSprite3D(), 0);  // InitSprite has not run
     FreeAllSprites3D();
     FreeAllSprites3D();  // nothing left to do

@@ -161,43 +161,77 @@ TEST_F(SpritePictureRead, DataNoReaderKnowsIsRefused) {
 }
 
 // BMP Suite: what the run-time defines the same way as the suite is compared with its reference
-// pictures; the rest is refused.
-enum class Expect { Reference, InvertedReference, Refused };
+// pictures; the rest is refused, or read safely where the damage is in data the reader ignores
+// or leaves undefined. Questionable files without an entry may go either way, as long as a
+// refusal gives a BMP reason and a picture converts safely.
+enum class Expect { Reference, InvertedReference, Reads, Refused, RefusedOrReads };
 
-struct GoodBmp {
-    const char* file;
+struct SuiteBmp {
+    const char* file;  // under bmpsuite/
     Expect expect;
     const char* detail;  // reference picture, or the refusal text
 };
 
-constexpr GoodBmp kGoodBmps[] = {
-    {"pal1.bmp", Expect::Reference, "pal1.png"},
-    {"pal1wb.bmp", Expect::InvertedReference, "pal1.png"},  // white first in its table, which is ignored
-    {"pal4.bmp", Expect::Reference, "pal4.png"},
-    {"pal4gs.bmp", Expect::Reference, "pal4gs.png"},
-    {"pal8.bmp", Expect::Reference, "pal8.png"},
-    {"pal8-0.bmp", Expect::Reference, "pal8.png"},
-    {"pal8gs.bmp", Expect::Reference, "pal8gs.png"},
-    {"pal8nonsquare.bmp", Expect::Reference, "pal8nonsquare-e.png"},
-    {"pal8rle.bmp", Expect::Reference, "pal8.png"},
-    {"pal8topdown.bmp", Expect::Reference, "pal8.png"},
-    {"pal8v4.bmp", Expect::Reference, "pal8.png"},
-    {"pal8v5.bmp", Expect::Reference, "pal8.png"},
-    {"pal8w124.bmp", Expect::Reference, "pal8w124.png"},
-    {"pal8w125.bmp", Expect::Reference, "pal8w125.png"},
-    {"pal8w126.bmp", Expect::Reference, "pal8w126.png"},
-    {"rgb24.bmp", Expect::Reference, "rgb24.png"},
-    {"rgb24pal.bmp", Expect::Reference, "rgb24.png"},
-    {"rgb32.bmp", Expect::Reference, "rgb24.png"},
-    {"pal1bg.bmp", Expect::Reference, nullptr},  // two colours in the table; compared below
-    {"rgb16.bmp", Expect::Reference, nullptr},   // 5-bit samples; compared below
-    {"pal4rle.bmp", Expect::Refused, "BMP: unsupported compression"},
-    {"pal8os2.bmp", Expect::Refused, "BMP: unsupported header"},
-    {"rgb16-565.bmp", Expect::Refused, "BMP: unsupported compression"},
-    {"rgb16-565pal.bmp", Expect::Refused, "BMP: unsupported compression"},
-    {"rgb16bfdef.bmp", Expect::Refused, "BMP: unsupported compression"},
-    {"rgb32bf.bmp", Expect::Refused, "BMP: unsupported compression"},
-    {"rgb32bfdef.bmp", Expect::Refused, "BMP: unsupported compression"},
+constexpr SuiteBmp kSuiteBmps[] = {
+    {"g/pal1.bmp", Expect::Reference, "pal1.png"},
+    {"g/pal1wb.bmp", Expect::InvertedReference, "pal1.png"},  // white first in its table, which is ignored
+    {"g/pal4.bmp", Expect::Reference, "pal4.png"},
+    {"g/pal4gs.bmp", Expect::Reference, "pal4gs.png"},
+    {"g/pal8.bmp", Expect::Reference, "pal8.png"},
+    {"g/pal8-0.bmp", Expect::Reference, "pal8.png"},
+    {"g/pal8gs.bmp", Expect::Reference, "pal8gs.png"},
+    {"g/pal8nonsquare.bmp", Expect::Reference, "pal8nonsquare-e.png"},
+    {"g/pal8rle.bmp", Expect::Reference, "pal8.png"},
+    {"g/pal8topdown.bmp", Expect::Reference, "pal8.png"},
+    {"g/pal8v4.bmp", Expect::Reference, "pal8.png"},
+    {"g/pal8v5.bmp", Expect::Reference, "pal8.png"},
+    {"g/pal8w124.bmp", Expect::Reference, "pal8w124.png"},
+    {"g/pal8w125.bmp", Expect::Reference, "pal8w125.png"},
+    {"g/pal8w126.bmp", Expect::Reference, "pal8w126.png"},
+    {"g/rgb24.bmp", Expect::Reference, "rgb24.png"},
+    {"g/rgb24pal.bmp", Expect::Reference, "rgb24.png"},
+    {"g/rgb32.bmp", Expect::Reference, "rgb24.png"},
+    {"g/pal1bg.bmp", Expect::Reads, nullptr},  // two colours in the table; compared below
+    {"g/rgb16.bmp", Expect::Reads, nullptr},   // 5-bit samples; compared below
+    {"g/pal4rle.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"g/pal8os2.bmp", Expect::Refused, "BMP: unsupported header"},
+    {"g/rgb16-565.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"g/rgb16-565pal.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"g/rgb16bfdef.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"g/rgb32bf.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"g/rgb32bfdef.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"b/badbitcount.bmp", Expect::Refused, "BMP: unsupported depth"},
+    {"b/badbitssize.bmp", Expect::Reference, "pal1.png"},  // fields the reader ignores
+    {"b/baddens1.bmp", Expect::Reference, "pal1.png"},
+    {"b/baddens2.bmp", Expect::Reference, "pal1.png"},
+    {"b/badfilesize.bmp", Expect::Reference, "pal1.png"},
+    {"b/badheadersize.bmp", Expect::Refused, "BMP: unsupported header"},
+    {"b/badpalettesize.bmp", Expect::Reads, nullptr},
+    {"b/badplanes.bmp", Expect::Refused, "BMP: damaged header"},
+    {"b/badrle.bmp", Expect::Reads, nullptr},
+    {"b/badrle4.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"b/badrle4bis.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"b/badrle4ter.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"b/badrlebis.bmp", Expect::Reads, nullptr},
+    {"b/badrleter.bmp", Expect::Reads, nullptr},
+    {"b/badwidth.bmp", Expect::Refused, "BMP: damaged header"},
+    {"b/pal8badindex.bmp", Expect::Reads, nullptr},
+    {"b/reallybig.bmp", Expect::Refused, "BMP: picture too large"},
+    {"b/rgb16-880.bmp", Expect::Refused, "BMP: unsupported compression"},
+    {"b/rletopdown.bmp", Expect::Refused, "BMP: damaged header"},
+    {"b/shortfile.bmp", Expect::Refused, "BMP: pixel data cut short"},
+    // Questionable files the run-time reads as the suite does; run-length pixels the data leaves
+    // undefined come out black, as in the suite's "-b" pictures.
+    {"q/pal8offs.bmp", Expect::Reference, "pal8.png"},
+    {"q/pal8oversizepal.bmp", Expect::Reference, "pal8.png"},
+    {"q/pal8os2v2.bmp", Expect::Reference, "pal8.png"},
+    {"q/pal8os2v2-sz.bmp", Expect::Reference, "pal8.png"},
+    {"q/pal8os2v2-40sz.bmp", Expect::Reference, "pal8.png"},
+    {"q/pal8rletrns.bmp", Expect::Reference, "pal8rletrns-b.png"},
+    {"q/pal8rlecut.bmp", Expect::Reference, "pal8rlecut-b.png"},
+    {"q/rgb24largepal.bmp", Expect::Reference, "rgb24.png"},
+    {"q/rgb24lprof.bmp", Expect::Reference, "rgb24.png"},
+    {"q/rgb32fakealpha.bmp", Expect::Reference, "rgb24.png"},
 };
 
 // The picture converted onto a 24-bit screen (blue, green, red, top row first, rows width * 3).
@@ -213,37 +247,6 @@ Bytes OnA24BitScreen(const SpritePicture& p) {
 Pixels Reference(const char* name) {
     FileBytes png = ReadFileBytes(CorpusPath(std::string("bmpsuite/reference/") + name));
     return ToBgr(ReadPngReference(png.data.get(), png.size), false);
-}
-
-TEST_F(SpritePictureRead, GoodBmpSuiteFilesMatchTheSuitesReferenceOrAreRefused) {
-    ASSERT_EQ(FilesIn(CorpusPath("bmpsuite/g"), ".bmp").size(), std::size(kGoodBmps));
-    for (const auto& c : kGoodBmps) {
-        SCOPED_TRACE(c.file);
-        FileBytes data = ReadFileBytes(CorpusPath(std::string("bmpsuite/g/") + c.file));
-        ASSERT_TRUE(data.data);
-        platform::ClearError();
-        SpritePicture p = Read(data);
-        if (c.expect == Expect::Refused) {
-            EXPECT_FALSE(p);
-            EXPECT_STREQ(platform::LastError(), c.detail);
-            continue;
-        }
-        ASSERT_TRUE(p) << platform::LastError();
-        if (!c.detail) {
-            FreeSpritePicture(p);
-            continue;
-        }
-        Pixels expected = Reference(c.detail);
-        ASSERT_EQ(p.width, expected.width);
-        ASSERT_EQ(p.height, expected.height);
-        if (c.expect == Expect::InvertedReference)
-            for (auto& b : expected.bytes) b = static_cast<std::uint8_t>(255 - b);
-        Bytes actual = OnA24BitScreen(p);
-        std::size_t row = static_cast<std::size_t>(p.width) * 3;
-        ExpectSamePixels(std::string("bmp-") + c.file, actual.data(), row, expected.bytes.data(), row,
-                         p.width, p.height, 3);
-        FreeSpritePicture(p);
-    }
 }
 
 TEST_F(SpritePictureRead, OneBitPicturesWithColouredTablesAreBlackWhereTheirFirstColourIs) {
@@ -282,34 +285,6 @@ TEST_F(SpritePictureRead, SixteenBitSamplesAreShiftedUpByThree) {
     FreeSpritePicture(p);
 }
 
-struct BadBmp {
-    const char* file;
-    const char* error;  // null: the damage is in a field the reader ignores, and the picture reads
-};
-
-constexpr BadBmp kBadBmps[] = {
-    {"badbitcount.bmp", "BMP: unsupported depth"},
-    {"badbitssize.bmp", nullptr},
-    {"baddens1.bmp", nullptr},
-    {"baddens2.bmp", nullptr},
-    {"badfilesize.bmp", nullptr},
-    {"badheadersize.bmp", "BMP: unsupported header"},
-    {"badpalettesize.bmp", nullptr},
-    {"badplanes.bmp", "BMP: damaged header"},
-    {"badrle.bmp", nullptr},
-    {"badrle4.bmp", "BMP: unsupported compression"},
-    {"badrle4bis.bmp", "BMP: unsupported compression"},
-    {"badrle4ter.bmp", "BMP: unsupported compression"},
-    {"badrlebis.bmp", nullptr},
-    {"badrleter.bmp", nullptr},
-    {"badwidth.bmp", "BMP: damaged header"},
-    {"pal8badindex.bmp", nullptr},
-    {"reallybig.bmp", "BMP: picture too large"},
-    {"rgb16-880.bmp", "BMP: unsupported compression"},
-    {"rletopdown.bmp", "BMP: damaged header"},
-    {"shortfile.bmp", "BMP: pixel data cut short"},
-};
-
 // Converts onto every screen the picture may meet, into buffers of exactly the surface's size.
 void ConvertEverywhere(const SpritePicture& p) {
     const std::int32_t saved = ScreenDepth;
@@ -322,85 +297,56 @@ void ConvertEverywhere(const SpritePicture& p) {
     ScreenDepth = saved;
 }
 
-TEST_F(SpritePictureRead, BadBmpSuiteFilesAreRefusedOrReadSafely) {
-    ASSERT_EQ(FilesIn(CorpusPath("bmpsuite/b"), ".bmp").size(), std::size(kBadBmps));
-    for (const auto& c : kBadBmps) {
-        SCOPED_TRACE(c.file);
-        FileBytes data = ReadFileBytes(CorpusPath(std::string("bmpsuite/b/") + c.file));
-        ASSERT_TRUE(data.data);
-        platform::ClearError();
-        SpritePicture p = Read(data);
-        if (c.error) {
-            EXPECT_FALSE(p);
-            EXPECT_STREQ(platform::LastError(), c.error);
-            continue;
+// Reads one suite file and checks it against its entry (null: a questionable file without one).
+void CheckSuiteFile(const std::string& file, const SuiteBmp* entry) {
+    const Expect expect = entry ? entry->expect : Expect::RefusedOrReads;
+    FileBytes data = ReadFileBytes(CorpusPath("bmpsuite/" + file));
+    ASSERT_TRUE(data.data);
+    platform::ClearError();
+    SpritePicture p = Read(data);
+    if (!p) {
+        const std::string error = platform::LastError();
+        if (expect == Expect::Refused) {
+            EXPECT_EQ(error, entry->detail);
+        } else if (expect == Expect::RefusedOrReads) {
+            EXPECT_EQ(error.rfind("BMP: ", 0), 0u) << error;
+        } else {
+            ADD_FAILURE() << "refused: " << error;
         }
-        ASSERT_TRUE(p) << platform::LastError();
+        return;
+    }
+    EXPECT_NE(expect, Expect::Refused) << "read, though it should be refused with " << entry->detail;
+    ConvertEverywhere(p);
+    if (expect == Expect::Reference || expect == Expect::InvertedReference) {
+        Pixels expected = Reference(entry->detail);
+        ASSERT_EQ(p.width, expected.width);
+        ASSERT_EQ(p.height, expected.height);
+        if (expect == Expect::InvertedReference)
+            for (auto& b : expected.bytes) b = static_cast<std::uint8_t>(255 - b);
+        Bytes actual = OnA24BitScreen(p);
+        std::size_t row = static_cast<std::size_t>(p.width) * 3;
+        ExpectSamePixels("bmp-" + file, actual.data(), row, expected.bytes.data(), row, p.width, p.height, 3);
+    } else {
         EXPECT_EQ(p.width, 127);
         EXPECT_EQ(p.height, 64);
-        ConvertEverywhere(p);
-        FreeSpritePicture(p);
     }
+    FreeSpritePicture(p);
 }
 
-TEST_F(SpritePictureRead, IgnoredHeaderFieldsDoNotChangeThePicture) {
-    Pixels pal1 = Reference("pal1.png");
-    for (const char* file : {"badbitssize.bmp", "baddens1.bmp", "baddens2.bmp", "badfilesize.bmp"}) {
-        SCOPED_TRACE(file);
-        FileBytes data = ReadFileBytes(CorpusPath(std::string("bmpsuite/b/") + file));
-        SpritePicture p = Read(data);
-        ASSERT_TRUE(p);
-        Bytes actual = OnA24BitScreen(p);
-        ExpectSamePixels(std::string("bmp-") + file, actual.data(), 381, pal1.bytes.data(), 381, 127, 64, 3);
-        FreeSpritePicture(p);
-    }
-}
-
-TEST_F(SpritePictureRead, QuestionableBmpSuiteFilesAreRefusedOrReadSafely) {
-    for (const auto& name : FilesIn(CorpusPath("bmpsuite/q"), ".bmp")) {
-        SCOPED_TRACE(name);
-        FileBytes data = ReadFileBytes(CorpusPath("bmpsuite/q/" + name));
-        ASSERT_TRUE(data.data);
-        platform::ClearError();
-        SpritePicture p = Read(data);
-        if (!p) {
-            EXPECT_EQ(std::string(platform::LastError()).rfind("BMP: ", 0), 0u) << platform::LastError();
-            continue;
+TEST_F(SpritePictureRead, EveryBmpSuiteFileIsReadAsItsEntrySays) {
+    std::size_t entriesFound = 0;
+    for (std::string folder : {"g", "b", "q"}) {
+        for (const auto& name : FilesIn(CorpusPath("bmpsuite/" + folder), ".bmp")) {
+            const std::string file = folder + "/" + name;
+            SCOPED_TRACE(file);
+            const SuiteBmp* entry = nullptr;
+            for (const SuiteBmp& e : kSuiteBmps) entry = file == e.file ? &e : entry;
+            entriesFound += entry != nullptr;
+            EXPECT_TRUE(entry || folder == "q") << "every good and bad file has an entry";
+            CheckSuiteFile(file, entry);
         }
-        EXPECT_EQ(p.width, 127);
-        EXPECT_EQ(p.height, 64);
-        ConvertEverywhere(p);
-        FreeSpritePicture(p);
     }
-}
-
-// Questionable files the run-time reads as the suite does; run-length pixels the data leaves
-// undefined come out black, as in the suite's "-b" pictures.
-struct QuestionableBmp {
-    const char* file;
-    const char* reference;
-};
-
-constexpr QuestionableBmp kReadableQuestionableBmps[] = {
-    {"pal8offs.bmp", "pal8.png"},           {"pal8oversizepal.bmp", "pal8.png"},
-    {"pal8os2v2.bmp", "pal8.png"},          {"pal8os2v2-sz.bmp", "pal8.png"},
-    {"pal8os2v2-40sz.bmp", "pal8.png"},     {"pal8rletrns.bmp", "pal8rletrns-b.png"},
-    {"pal8rlecut.bmp", "pal8rlecut-b.png"}, {"rgb24largepal.bmp", "rgb24.png"},
-    {"rgb24lprof.bmp", "rgb24.png"},        {"rgb32fakealpha.bmp", "rgb24.png"},
-};
-
-TEST_F(SpritePictureRead, ReadableQuestionableFilesMatchTheSuitesReference) {
-    for (const auto& c : kReadableQuestionableBmps) {
-        SCOPED_TRACE(c.file);
-        FileBytes data = ReadFileBytes(CorpusPath(std::string("bmpsuite/q/") + c.file));
-        SpritePicture p = Read(data);
-        ASSERT_TRUE(p) << platform::LastError();
-        Pixels expected = Reference(c.reference);
-        Bytes actual = OnA24BitScreen(p);
-        ExpectSamePixels(std::string("bmp-") + c.file, actual.data(), 381, expected.bytes.data(), 381, 127,
-                         64, 3);
-        FreeSpritePicture(p);
-    }
+    EXPECT_EQ(entriesFound, std::size(kSuiteBmps)) << "every entry names a file of the suite";
 }
 
 TEST_F(SpritePictureRead, ABitmapArrayIsNotABmp) {

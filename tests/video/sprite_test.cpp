@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "assets/assets.h"
 #include "platform/key_state.h"
 #include "runtime/event_pump.h"
+#include "tests/run_folder.h"
 #include "tests/video/screen_fixture.h"
 
 using namespace platform;
@@ -28,6 +31,22 @@ void Paint(SpriteHandle sprite) {
 std::uint32_t SpritePixel(SpriteHandle sprite, std::int32_t x, std::int32_t y) {
     Surface* s = SurfaceOf(sprite);
     return ReadPixel(s->Pixels() + y * s->Pitch() + x * 4, 4);
+}
+
+// A pixel of a 640 x 640 stage bitmap as a 32-bit sprite stores it. The file keeps rows
+// bottom-up after its 54-byte header: its last stored row is the picture's top row.
+std::uint32_t StagePixel(const unsigned char* bmp, std::int32_t x, std::int32_t y) {
+    const unsigned char* bgr = bmp + 54 + (std::size_t(639 - y) * 640 + std::size_t(x)) * 3;
+    return std::uint32_t(bgr[0]) | std::uint32_t(bgr[1]) << 8 | std::uint32_t(bgr[2]) << 16;
+}
+
+// Whether the sprite holds the stage bitmap, checked at corners, edges and the middle.
+bool ShowsStagePicture(SpriteHandle sprite, const unsigned char* bmp) {
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{639, 0}, std::pair{320, 320},
+                        std::pair{5, 639}, std::pair{639, 639}}) {
+        if (SpritePixel(sprite, x, y) != StagePixel(bmp, x, y)) return false;
+    }
+    return true;
 }
 
 class Sprites : public ScreenTest {
@@ -262,33 +281,28 @@ TEST_F(Sprites, CatchingAStageBitmapMakesAFullSizeTextureTopRowFirst) {
     ColorKey key{1, 1};
     ASSERT_EQ(SurfaceOf(sprite)->GetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
     EXPECT_EQ(key.low, 0u) << "the default key";
-    // The file stores rows bottom-up: its last stored row is the picture's top row.
-    const unsigned char* lastStored = StagePicture1 + 54 + 639 * 640 * 3;
-    for (std::int32_t x : {0, 1, 320, 639}) {
-        const unsigned char* bgr = lastStored + 3 * x;
-        std::uint32_t expected = std::uint32_t(bgr[0]) | std::uint32_t(bgr[1]) << 8 | std::uint32_t(bgr[2]) << 16;
-        EXPECT_EQ(SpritePixel(sprite, x, 0), expected) << x;
-    }
-    const unsigned char* firstStored = StagePicture1 + 54;
-    EXPECT_EQ(SpritePixel(sprite, 5, 639), std::uint32_t(firstStored[15]) | std::uint32_t(firstStored[16]) << 8 |
-                                                std::uint32_t(firstStored[17]) << 16);
+    EXPECT_TRUE(ShowsStagePicture(sprite, StagePicture1));
 }
 
 TEST_F(Sprites, AFailedCatchLeavesTheSpriteUnderItsNumber) {
     ASSERT_NE(CatchSprite(5, StagePicture2, StagePicture2Size, 0), 0);
-    Surface* kept = SurfaceOf(5);
+    ASSERT_FALSE(ShowsStagePicture(5, StagePicture3)) << "the two pictures must differ for this test";
+    const int surfaces = LiveSurfaceCount();
     const char junk[] = "neither a bitmap nor a known picture";
     EXPECT_EQ(CatchSprite(5, junk, sizeof junk, 0), 0);
-    EXPECT_EQ(SurfaceOf(5), kept);
+    EXPECT_TRUE(ShowsStagePicture(5, StagePicture2));
     EXPECT_EQ(CatchSprite(6, junk, sizeof junk, 0), 0);
     EXPECT_EQ(FindSprite(6), nullptr) << "the number stays free";
     EXPECT_EQ(CatchSprite(DynamicNumber, StagePicture3, 1000, 0), 0) << "a bitmap cut short";
+    EXPECT_EQ(LiveSurfaceCount(), surfaces) << "failed catches leave no surface behind";
     EXPECT_NE(CatchSprite(5, StagePicture3, StagePicture3Size, 0), 0);
-    EXPECT_NE(SurfaceOf(5), kept);
+    EXPECT_TRUE(ShowsStagePicture(5, StagePicture3));
+    EXPECT_EQ(LiveSurfaceCount(), surfaces) << "the old surface went with the old sprite";
 }
 
 TEST_F(Sprites, LoadSpriteReadsAWholeFile) {
-    std::string path = ::testing::TempDir() + "stage.bmp";
+    RunFolder folder;
+    std::string path = folder.File("stage.bmp");
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
     std::fwrite(StagePicture1, 1, StagePicture1Size, file);
