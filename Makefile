@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 
 FUZZ_RUNS ?= 1000000
 
-.PHONY: run test build fuzz clean
+.PHONY: run test build fuzz clean web web-run
 
 build:
 	tools/install-deps.sh build
@@ -17,7 +17,17 @@ test:
 	tools/install-deps.sh test
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined -DWARNINGS_AS_ERRORS=ON
 	cmake --build build-test -j $(JOBS)
+	# Each test binary once whole as well, as a developer runs it: no test may lean on running alone.
+	for binary in build-test/tests/*_tests; do SDL_AUDIODRIVER=dummy $$binary --gtest_brief=1 || exit 1; done
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# The demo as a web page in build-web/site/, and a local server for it.
+web:
+	tools/install-deps.sh web
+	tools/web/build.sh build-web
+
+web-run: web
+	tools/web/serve.sh build-web/site
 
 # libFuzzer targets under clang, each run for FUZZ_RUNS executions from its seed corpus.
 fuzz:

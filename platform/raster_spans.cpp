@@ -66,10 +66,12 @@ void ExpandScalar(const std::uint32_t* texels, const std::int32_t* columns, std:
 
 bool forceSse2 = false;
 
+#if !defined(__EMSCRIPTEN__)
 bool HasAvx2() {
     static const bool has = __builtin_cpu_supports("avx2");
     return has;
 }
+#endif
 
 }  // namespace
 
@@ -90,11 +92,18 @@ SpanKernels Sse2SpanKernels(const SpanShader& shader) {
     return kernels;
 }
 
+#if defined(__EMSCRIPTEN__)
+// WebAssembly SIMD is 128 bits wide: the SSE2 kernels, through emscripten's SSE headers.
+SpanKernels ChooseSpanKernels(const SpanShader& shader) { return Sse2SpanKernels(shader); }
+
+const char* SpanInstructionSet() { return "sse2"; }
+#else
 SpanKernels ChooseSpanKernels(const SpanShader& shader) {
     return !forceSse2 && HasAvx2() ? Avx2SpanKernels(shader) : Sse2SpanKernels(shader);
 }
 
 const char* SpanInstructionSet() { return !forceSse2 && HasAvx2() ? "avx2" : "sse2"; }
+#endif
 
 void ForceSse2Spans(bool force) { forceSse2 = force; }
 

@@ -1,11 +1,14 @@
 #!/bin/sh
 # Installs the Debian packages a build needs, and only those that are missing.
-# Usage: tools/install-deps.sh build|test|fuzz|bench|record
+# Usage: tools/install-deps.sh build|test|fuzz|bench|record|web
 set -e
 
 build="cmake make g++ pkg-config libpng-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libsdl2-dev"
 # The tests drive a real X server, decode with reference tools and fuzz with clang.
-test="$build googletest libgtest-dev libx11-dev xvfb xdotool vorbis-tools ffmpeg"
+# The page: emscripten (with the acorn it needs), apt's source tools for the libraries' Debian
+# sources, and for its test headless Chromium, Python's web server and Node.js with npm.
+web="$build emscripten node-acorn dpkg-dev xz-utils bzip2 chromium python3"
+test="$build googletest libgtest-dev libx11-dev xvfb xdotool vorbis-tools ffmpeg $web"
 fuzz="$build clang libclang-rt-14-dev"
 # The benchmarks run the demo under Xvfb and capture its sound through a PulseAudio null sink.
 bench="$build xvfb xauth procps pulseaudio pulseaudio-utils"
@@ -18,6 +21,7 @@ case "${1:-build}" in
     fuzz) wanted=$fuzz ;;
     record) wanted=$record ;;
     bench) wanted=$bench ;;
+    web) wanted=$web ;;
     *) echo "install-deps: unknown set '$1'" >&2; exit 2 ;;
 esac
 
@@ -27,6 +31,12 @@ for p in $wanted; do
         missing="$missing $p"
     fi
 done
+# Node.js may come from elsewhere with its own npm; Debian's are the fallback.
+case "${1:-build}" in
+    web|test)
+        command -v node >/dev/null || missing="$missing nodejs"
+        command -v npm >/dev/null || missing="$missing npm" ;;
+esac
 [ -z "$missing" ] && exit 0
 
 echo "install-deps: installing$missing"

@@ -9,7 +9,7 @@ ObjectRegistry* ImageRegistry = nullptr;
 
 namespace {
 
-static_assert(sizeof(ImageRecord) == 16);
+static_assert(sizeof(ImageRecord) == (sizeof(void*) == 8 ? 16 : 12));  // 12 with WebAssembly's 32-bit pointers
 
 // The library's state block: the output lent by ImageOutput and the context made for it.
 struct ImageLibraryState {
