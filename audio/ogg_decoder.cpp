@@ -52,17 +52,26 @@ SoundDecoderInstance* Open(const void* address, std::uint32_t length) {
     return &instance->header;
 }
 
-// Ends at the stream's end and at any failure except a hole, which is only skipped.
+// A hole or a bad link is skipped and reading goes on with what follows; any other failure
+// ends the read, and so does a run of skips that delivers nothing, so a result that keeps
+// coming back can't hold the loop.
+constexpr int kMaxSkipsInARow = 256;
+
 std::int32_t Read(SoundDecoderInstance* decoderInstance, void* destination, std::int32_t count) {
     auto* instance = reinterpret_cast<OggInstance*>(decoderInstance);
     auto* out = static_cast<char*>(destination);
     std::int32_t done = 0;
+    int skips = 0;
     while (done < count) {
         int chunk = count - done < kReadChunk ? count - done : kReadChunk;
         int section = 0;
         long got = ov_read(&instance->vorbisFile, out + done, chunk, 0, 2, 1, &section);
-        if (got == OV_HOLE) continue;
+        if (got == OV_HOLE || got == OV_EBADLINK) {
+            if (++skips > kMaxSkipsInARow) break;
+            continue;
+        }
         if (got <= 0) break;
+        skips = 0;
         done += static_cast<std::int32_t>(got);
     }
     return done;

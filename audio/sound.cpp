@@ -48,32 +48,37 @@ struct SoundData {
 
 bool IsTag(const std::uint8_t* p, const char* tag) { return std::memcmp(p, tag, 4) == 0; }
 
-// Whether bytes from offset lie inside the data. Length 0 means the caller vouches for the
-// image, as the form without a length does.
-bool Fits(std::uint32_t length, std::uint64_t offset, std::uint64_t bytes) {
-    return length == 0 || offset + bytes <= length;
+// Whether bytes from offset lie inside the first limit bytes of the data.
+bool Fits(std::uint64_t limit, std::uint64_t offset, std::uint64_t bytes) { return offset + bytes <= limit; }
+
+// Length 0 means the caller vouches for the image's header: the first 4 bytes are read.
+bool IsRiff(const std::uint8_t* data, std::uint32_t length) {
+    return (length == 0 || length >= 4) && IsTag(data, "RIFF");
 }
 
-bool IsRiff(const std::uint8_t* data, std::uint32_t length) {
-    return Fits(length, 0, 4) && IsTag(data, "RIFF");
+// How far a RIFF image may be read: its length, or without one the 8 + size its header
+// declares, so that an image without a "data" chunk is never walked past its end.
+std::uint64_t WaveLimit(const std::uint8_t* data, std::uint32_t length) {
+    if (length != 0) return length;
+    return 8 + std::uint64_t{ReadLittle32(data + 4)};
 }
 
 // The chunks after "fmt " are skipped up to "data", each advance 8 + its size with no pad
 // byte. The 64-bit offset grows by at least 8 a step, so the walk always ends.
-bool ReadWave(const std::uint8_t* data, std::uint32_t length, SoundData* sound) {
-    if (!Fits(length, 12, 8)) return platform::Fail("SOUND: the RIFF image ends before its first chunk");
+bool ReadWave(const std::uint8_t* data, std::uint64_t limit, SoundData* sound) {
+    if (!Fits(limit, 12, 8)) return platform::Fail("SOUND: the RIFF image ends before its first chunk");
     if (!IsTag(data + 12, "fmt "))
         return platform::Fail("SOUND: the RIFF image does not start with \"fmt \"");
     std::uint64_t formatBytes = ReadLittle32(data + 16);
-    if (!Fits(length, 20, formatBytes)) return platform::Fail("SOUND: a chunk runs past the end of the data");
+    if (!Fits(limit, 20, formatBytes)) return platform::Fail("SOUND: a chunk runs past the end of the data");
     // Copied, never aliased: the chunk may be short or unaligned. Missing fields read as 0.
     sound->format = {};
     std::memcpy(&sound->format, data + 20,
                 formatBytes < platform::kWaveFormatBytes ? formatBytes : platform::kWaveFormatBytes);
     for (std::uint64_t offset = 20 + formatBytes;;) {
-        if (!Fits(length, offset, 8)) return platform::Fail("SOUND: the RIFF image has no \"data\" chunk");
+        if (!Fits(limit, offset, 8)) return platform::Fail("SOUND: the RIFF image has no \"data\" chunk");
         std::uint64_t size = ReadLittle32(data + offset + 4);
-        if (!Fits(length, offset + 8, size))
+        if (!Fits(limit, offset + 8, size))
             return platform::Fail("SOUND: a chunk runs past the end of the data");
         if (IsTag(data + offset, "data")) {
             sound->samples = data + offset + 8;
@@ -264,7 +269,8 @@ ObjectNumber CatchSound(ObjectNumber sound, const void* address, std::uint32_t l
     if (!state.device) return platform::Fail("SOUND: no sound device");
     const auto* data = static_cast<const std::uint8_t*>(address);
     SoundData contents{};
-    bool read = IsRiff(data, length) ? ReadWave(data, length, &contents) : Decode(address, length, &contents);
+    bool read = IsRiff(data, length) ? ReadWave(data, WaveLimit(data, length), &contents)
+                                     : Decode(address, length, &contents);
     if (!read) return 0;
     ObjectNumber result = Publish(sound, contents);
     HeapFree(MainHeap, contents.decoded);

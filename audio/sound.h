@@ -26,7 +26,8 @@ constexpr std::uint32_t kSoundExtraVoice = 2;  // PlaySound: play on a further c
 ObjectRegistry* InitSound();
 
 // For DynamicNumber the new sound's handle, for a number a nonzero value; 0 on failure, when
-// a sound already under that number is kept. length 0 serves WAVE data only and trusts it.
+// a sound already under that number is kept. length 0 serves WAVE data only: the image is
+// read no further than the 8 + size bytes its RIFF header declares.
 ObjectNumber CatchSound(ObjectNumber sound, const void* address, std::uint32_t length);
 
 // Restarts the sound from its beginning, or starts another copy of it; 0 on failure.

@@ -1,6 +1,7 @@
 #include "demo/flame_emitter.h"
 
 #include "demo/glow_texture.h"
+#include "demo/wrap32.h"
 #include "demo/demo_object.h"
 #include "runtime/memory.h"
 #include "runtime/random.h"
@@ -16,16 +17,16 @@ Colour GreyGlow(float i) { return RGB(GlowLevel(16 * i), GlowLevel(16 * i), Glow
 constexpr GlowColour kGlows[3] = {RedGlow, YellowGlow, GreyGlow};
 
 void Reborn(FlameEmitter* self, FlameParticle& p) {
-    p.x = self->x - self->spread / 4 + Random(self->spread / 2);
-    p.y = self->y - 32;
+    p.x = Wrap32(std::int64_t{self->x} - self->spread / 4 + Random(self->spread / 2));
+    p.y = Wrap32(std::int64_t{self->y} - 32);
     p.kind = Random(1) + 1;  // yellow or grey
-    p.size = self->spread * 3;
+    p.size = Wrap32(std::int64_t{self->spread} * 3);
     p.life = Random(50) + 100;
     p.speed = Random(2) + 1;
 }
 
 void Age(FlameParticle& p) {
-    p.y -= p.speed;
+    p.y = Wrap32(std::int64_t{p.y} - p.speed);
     p.life -= p.speed * (Random(2) + 1);
     if (p.life < 70 && p.kind == kYellow) p.kind = kRed;
     if (p.life < 30 && p.kind == kRed) p.kind = kGrey;  // both changes can happen in one update
@@ -45,9 +46,9 @@ std::int32_t Setup(FlameEmitter* self, std::int32_t x, std::int32_t y, std::int3
     if (!self->particles) return 0;
     self->end = self->particles + count;
     for (FlameParticle* p = self->particles; p < self->end; ++p) {
-        p->x = x - self->spread / 4 + Random(self->spread / 2);
-        p->y = y - 32 - Random(self->spread);
-        p->size = self->spread * 3;
+        p->x = Wrap32(std::int64_t{x} - self->spread / 4 + Random(self->spread / 2));
+        p->y = Wrap32(std::int64_t{y} - 32 - Random(self->spread));
+        p->size = Wrap32(std::int64_t{self->spread} * 3);
         p->life = Random(50);
         p->speed = Random(2) + 1;
         p->kind = Random(2);
@@ -60,8 +61,8 @@ std::int32_t Update(FlameEmitter* self) {
     for (FlameParticle* p = self->particles; p < self->end; ++p) {
         Age(*p);
         if (p->life < p->speed || p->size < p->speed) Reborn(self, *p);
-        std::int32_t height = p->size + Random(3);  // drawn before the width's number
-        std::int32_t width = p->size + Random(4);
+        const std::int32_t height = Wrap32(std::int64_t{p->size} + Random(3));  // drawn before the width's number
+        const std::int32_t width = Wrap32(std::int64_t{p->size} + Random(4));
         ZoomSprite3D(self->sprite3D[p->kind], width, height);
         DisplaySprite3D(self->sprite3D[p->kind], p->x, p->y, p->life);
     }

@@ -1,6 +1,7 @@
 #include "demo/particle_burst.h"
 
 #include "demo/glow_texture.h"
+#include "demo/wrap32.h"
 #include "runtime/memory.h"
 #include "runtime/random.h"
 #include "video/sprite3d.h"
@@ -12,13 +13,13 @@ constexpr std::int32_t kGrowing = 0, kShrinking = 1;
 Colour YellowGlow(float i) { return RGB(GlowLevel(16 * i), GlowLevel(16 * i), GlowLevel(i)); }
 
 std::int32_t Spawn(ParticleBurst* self, const Point* point, std::int32_t count) {
-    std::int32_t n = Random(100) + count + 100;
+    const std::int32_t n = Wrap32(std::int64_t{Random(100)} + count + 100);
     for (std::int32_t k = 0; k < n; ++k) {
         ListElement* element = AddElement(self->particles);
         if (!element) break;
         auto* p = ElementData<BurstParticle>(element);
-        p->x = point->x - count / 2 + Random(count);
-        p->y = point->y - count / 2 + Random(count);
+        p->x = Wrap32(std::int64_t{point->x} - count / 2 + Random(count));
+        p->y = Wrap32(std::int64_t{point->y} - count / 2 + Random(count));
         p->centreX = point->x;
         p->centreY = point->y;
         p->size = Random(80) + 20;
@@ -29,8 +30,8 @@ std::int32_t Spawn(ParticleBurst* self, const Point* point, std::int32_t count) 
 
 // Moves a coordinate 1 to 6 pixels away from the centre; on the centre it stays.
 std::int32_t AwayFrom(std::int32_t value, std::int32_t centre) {
-    if (value < centre) value -= Random(5) + 1;
-    if (value > centre) value += Random(5) + 1;
+    if (value < centre) value = Wrap32(std::int64_t{value} - (Random(5) + 1));
+    if (value > centre) value = Wrap32(std::int64_t{value} + (Random(5) + 1));
     return value;
 }
 

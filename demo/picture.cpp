@@ -13,28 +13,26 @@ void FreeOldSprite(Picture* self) {
     self->sprite = 0;
 }
 
-std::int32_t Result(std::intptr_t handle) { return handle != 0; }
-
-std::int32_t Create(Picture* self, std::int32_t width, std::int32_t height, std::int32_t flags) {
+std::intptr_t Create(Picture* self, std::int32_t width, std::int32_t height, std::int32_t flags) {
     FreeOldSprite(self);
     self->sprite = CreateSprite(DynamicNumber, width, height, std::uint16_t(flags));
-    return Result(self->sprite);
+    return self->sprite;
 }
 
-std::int32_t Catch(Picture* self, const void* address, std::size_t length, std::int32_t flags) {
+std::intptr_t Catch(Picture* self, const void* address, std::size_t length, std::int32_t flags) {
     FreeOldSprite(self);
     self->sprite = length ? CatchSprite(DynamicNumber, address, length, std::uint16_t(flags))
                           : CatchSprite(DynamicNumber, address, std::uint16_t(flags));
-    return Result(self->sprite);
+    return self->sprite;
 }
 
-std::int32_t Load(Picture* self, const char* fileName, std::int32_t flags) {
+std::intptr_t Load(Picture* self, const char* fileName, std::int32_t flags) {
     char* name = nullptr;
     AllocateString(&name, fileName);
     FreeOldSprite(self);
     self->sprite = LoadSprite(DynamicNumber, name, std::uint16_t(flags));
     FreeString(name);
-    return Result(self->sprite);
+    return self->sprite;
 }
 
 // The 3D sprite is not freed here: 3D sprites go all together at shutdown.

@@ -7,10 +7,11 @@
 struct Picture;
 
 struct PictureMethods {
-    std::int32_t (*Create)(Picture* self, std::int32_t width, std::int32_t height, std::int32_t flags);
+    // Create, Catch and Load answer with the new sprite's handle (pointer-sized), 0 on failure.
+    std::intptr_t (*Create)(Picture* self, std::int32_t width, std::int32_t height, std::int32_t flags);
     // length 0: the data's length is not known.
-    std::int32_t (*Catch)(Picture* self, const void* address, std::size_t length, std::int32_t flags);
-    std::int32_t (*Load)(Picture* self, const char* fileName, std::int32_t flags);
+    std::intptr_t (*Catch)(Picture* self, const void* address, std::size_t length, std::int32_t flags);
+    std::intptr_t (*Load)(Picture* self, const char* fileName, std::int32_t flags);
     std::int32_t (*Free)(Picture* self);
     std::int32_t (*SetColorKey)(Picture* self, std::uint32_t colour);
     std::int32_t (*Display)(Picture* self, std::int32_t x, std::int32_t y);

@@ -38,6 +38,44 @@ bool Known(const Guid& guid) {
     return false;
 }
 
+bool Either(std::uint32_t value, std::uint32_t a, std::uint32_t b) { return value == a || value == b; }
+
+// D3D_OK when the rasteriser applies the stage state as given, else the error to answer with.
+HResult CheckStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t value) {
+    const bool first = stage == 0;
+    switch (type) {
+        case D3DTSS_COLOROP:
+            return value == (first ? D3DTOP_MODULATE : D3DTOP_DISABLE) ? D3D_OK : D3DERR_UNSUPPORTEDCOLOROPERATION;
+        case D3DTSS_ALPHAOP: {
+            const bool applied = first ? value == D3DTOP_SELECTARG1 || Either(value, D3DTOP_SELECTARG2, D3DTOP_MODULATE)
+                                       : value == D3DTOP_DISABLE;
+            return applied ? D3D_OK : D3DERR_UNSUPPORTEDALPHAOPERATION;
+        }
+        case D3DTSS_COLORARG1:
+        case D3DTSS_COLORARG2:
+        case D3DTSS_ALPHAARG1:
+        case D3DTSS_ALPHAARG2: {
+            if (!first) return D3D_OK;  // a disabled stage reads no argument
+            const bool one = type == D3DTSS_COLORARG1 || type == D3DTSS_ALPHAARG1;
+            const bool applied = one ? value == D3DTA_TEXTURE : Either(value, D3DTA_DIFFUSE, D3DTA_CURRENT);
+            const bool colour = type == D3DTSS_COLORARG1 || type == D3DTSS_COLORARG2;
+            return applied ? D3D_OK : colour ? D3DERR_UNSUPPORTEDCOLORARG : D3DERR_UNSUPPORTEDALPHAARG;
+        }
+        case D3DTSS_MAGFILTER:
+            return Either(value, D3DTFG_POINT, D3DTFG_LINEAR) ? D3D_OK : D3DERR_UNSUPPORTEDTEXTUREFILTER;
+        case D3DTSS_MINFILTER:
+            return Either(value, D3DTFN_POINT, D3DTFN_LINEAR) ? D3D_OK : D3DERR_UNSUPPORTEDTEXTUREFILTER;
+        case D3DTSS_MIPFILTER:  // textures have one level, which every mip filter reads
+            return value >= D3DTFP_NONE && value <= D3DTFP_LINEAR ? D3D_OK : D3DERR_UNSUPPORTEDTEXTUREFILTER;
+        case D3DTSS_ADDRESS:
+        case D3DTSS_ADDRESSU:
+        case D3DTSS_ADDRESSV:
+            return Either(value, D3DTADDRESS_WRAP, D3DTADDRESS_CLAMP) ? D3D_OK : D3DERR_UNSUPPORTEDSTATE;
+        default:
+            return D3D_OK;
+    }
+}
+
 }  // namespace
 
 HResult CreateDirect3D(DirectDraw*, void** object) {
@@ -91,13 +129,15 @@ Direct3DDevice::Direct3DDevice(const Guid& guid, Surface* target)
     for (std::uint32_t stage = 0; stage < kTextureStages; ++stage) {
         std::uint32_t* s = stageStates_[stage];
         s[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-        s[2] = 2;  // COLORARG1: texture
-        s[3] = 1;  // COLORARG2: current
+        s[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
+        s[D3DTSS_COLORARG2] = D3DTA_CURRENT;
         s[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-        s[5] = 2;  // ALPHAARG1: texture
-        s[6] = 1;  // ALPHAARG2: current
+        s[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
+        s[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
         s[D3DTSS_MAGFILTER] = D3DTFG_POINT;
         s[D3DTSS_MINFILTER] = D3DTFN_POINT;
+        s[D3DTSS_MIPFILTER] = D3DTFP_NONE;
+        s[D3DTSS_ADDRESS] = s[D3DTSS_ADDRESSU] = s[D3DTSS_ADDRESSV] = D3DTADDRESS_WRAP;
     }
 }
 
@@ -131,6 +171,7 @@ HResult Direct3DDevice::EndScene() {
 
 HResult Direct3DDevice::SetRenderState(std::uint32_t state, std::uint32_t value) {
     if (state >= kRenderStateCount) return E_INVALIDARG;
+    if (state == D3DRENDERSTATE_SHADEMODE && value != D3DSHADE_GOURAUD) return D3DERR_UNSUPPORTEDSTATE;
     renderStates_[state] = value;
     return D3D_OK;
 }
@@ -143,7 +184,9 @@ HResult Direct3DDevice::GetRenderState(std::uint32_t state, std::uint32_t* value
 
 HResult Direct3DDevice::SetTextureStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t value) {
     if (stage >= kTextureStages || type >= kStageStateCount) return E_INVALIDARG;
+    if (HResult refused = CheckStageState(stage, type, value); refused != D3D_OK) return refused;
     stageStates_[stage][type] = value;
+    if (type == D3DTSS_ADDRESS) stageStates_[stage][D3DTSS_ADDRESSU] = stageStates_[stage][D3DTSS_ADDRESSV] = value;
     return D3D_OK;
 }
 
@@ -179,6 +222,10 @@ HResult Direct3DDevice::DrawPrimitive(std::uint32_t primitiveType, std::uint32_t
     state.colorKey = renderStates_[D3DRENDERSTATE_COLORKEYENABLE] != 0;
     state.cullMode = renderStates_[D3DRENDERSTATE_CULLMODE];
     state.alphaOp = stageStates_[0][D3DTSS_ALPHAOP];
+    state.magFilter = stageStates_[0][D3DTSS_MAGFILTER];
+    state.minFilter = stageStates_[0][D3DTSS_MINFILTER];
+    state.clampU = stageStates_[0][D3DTSS_ADDRESSU] == D3DTADDRESS_CLAMP;
+    state.clampV = stageStates_[0][D3DTSS_ADDRESSV] == D3DTADDRESS_CLAMP;
     rasterizer_->DrawStrip(state, vertices, count);
     return D3D_OK;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The 3D back end: the 3D interface of the display object and the devices it makes, which
 // draw pre-transformed, textured triangle strips into a surface with the software
-// rasteriser (platform/rasterizer.h). Point sampling with wrap addressing, the texture
+// rasteriser (platform/rasterizer.h). Sampling (point or linear, wrap or clamp), the texture
 // stage of stage 0, the colour key, blending and culling follow platform/raster_rules.h.
+// A state the rasteriser cannot apply is refused with an error result and left as it was.
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +30,12 @@ constexpr HResult D3DERR_SCENE_IN_SCENE = static_cast<HResult>(0x88760730u);
 constexpr HResult D3DERR_SCENE_NOT_IN_SCENE = static_cast<HResult>(0x88760731u);
 constexpr HResult D3DERR_INVALIDPRIMITIVETYPE = static_cast<HResult>(0x887607D0u);
 constexpr HResult D3DERR_INVALIDVERTEXTYPE = static_cast<HResult>(0x887607D1u);
+constexpr HResult D3DERR_UNSUPPORTEDCOLOROPERATION = static_cast<HResult>(0x88760819u);
+constexpr HResult D3DERR_UNSUPPORTEDCOLORARG = static_cast<HResult>(0x8876081Au);
+constexpr HResult D3DERR_UNSUPPORTEDALPHAOPERATION = static_cast<HResult>(0x8876081Bu);
+constexpr HResult D3DERR_UNSUPPORTEDALPHAARG = static_cast<HResult>(0x8876081Cu);
+constexpr HResult D3DERR_UNSUPPORTEDTEXTUREFILTER = static_cast<HResult>(0x88760822u);
+constexpr HResult D3DERR_UNSUPPORTEDSTATE = static_cast<HResult>(0x80004001u);  // E_NOTIMPL
 
 struct DeviceDesc {
     Guid deviceGuid;
@@ -62,8 +69,12 @@ class Direct3DDevice {
 public:
     HResult BeginScene();  // fails while a scene is open or the target is lost
     HResult EndScene();
+    // SHADEMODE other than Gouraud is refused.
     HResult SetRenderState(std::uint32_t state, std::uint32_t value);
     HResult GetRenderState(std::uint32_t state, std::uint32_t* value) const;
+    // Stage 0 takes COLOROP MODULATE of texture and diffuse; ALPHAOP SELECTARG1, SELECTARG2
+    // or MODULATE of the same; point or linear MAG/MINFILTER; wrap or clamp addressing. Later
+    // stages take only DISABLE. Anything else is refused.
     HResult SetTextureStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t value);
     HResult GetTextureStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t* value) const;
     // The device holds a reference to the texture until another replaces it.

@@ -45,6 +45,7 @@ void KeepFrames(std::size_t count);  // how many to keep (default 8)
 Frame FrameOf(const Surface& surface);
 
 // What the host was asked to do, in order: "mode WxHxB", "desktop", "show", "hide", "present".
+// Presents in a row are one "present" entry (PresentCount counts each).
 const std::vector<std::string>& Events();
 
 bool WindowShown();

@@ -2,6 +2,7 @@
 # AVX2 chosen at run time) and the keyed-texel span cache, and the plain reference rasteriser.
 list(APPEND PLATFORM_SOURCES
   direct3d.cpp
+  raster_clip.cpp
   raster_rules.cpp
   rasterizer.cpp
   raster_spans.cpp

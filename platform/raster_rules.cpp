@@ -142,6 +142,89 @@ TexelPosition PerspectiveTexel(const Triangle& t, std::int32_t px, std::int32_t 
     return {Wrap(whole(u), width), Wrap(whole(v), height)};
 }
 
+namespace {
+
+// floor(256·u·W − offset) and the same for v, in 1/256 texel, at a pixel centre.
+struct FixedSample {
+    std::int64_t u;
+    std::int64_t v;
+};
+
+FixedSample SampleFixed(const Triangle& t, std::int32_t px, std::int32_t py, std::int64_t offset) {
+    if (t.affine) {
+        Int128 u = 0, v = 0;
+        for (int i = 0; i < 3; ++i) {
+            std::int64_t e = EdgeAt(t.edge[i], px, py);
+            u += Int128(e) * t.v[i].u;
+            v += Int128(e) * t.v[i].v;
+        }
+        const std::int64_t denominator = t.area * kTexelOne;
+        return {FloorDiv(256 * u - Int128(offset) * denominator, denominator),
+                FloorDiv(256 * v - Int128(offset) * denominator, denominator)};
+    }
+    double u = 0, v = 0, w = 0;
+    for (int i = 0; i < 3; ++i) {
+        double e = double(EdgeAt(t.edge[i], px, py)) * double(t.v[i].rhw);
+        u += e * double(t.v[i].u);
+        v += e * double(t.v[i].v);
+        w += e;
+    }
+    auto fixed = [&](double x) {
+        double f = std::floor(x / w / double(kTexelOne) * 256.0 - double(offset));
+        return std::isfinite(f) && std::fabs(f) < 1e15 ? std::int64_t(f) : 0;
+    };
+    return {fixed(u), fixed(v)};
+}
+
+std::int32_t Address(std::int64_t i, std::int32_t size, bool clamp) {
+    return clamp ? static_cast<std::int32_t>(std::clamp<std::int64_t>(i, 0, size - 1)) : Wrap(i, size);
+}
+
+}  // namespace
+
+bool FilteredSampling(const RasterState& s) {
+    return s.texture &&
+           (s.magFilter == D3DTFG_LINEAR || s.minFilter == D3DTFN_LINEAR || s.clampU || s.clampV);
+}
+
+bool Magnifies(const Triangle& t) {
+    const Vertex &a = t.v[0], &b = t.v[1], &c = t.v[2];
+    Int128 texels = Int128(b.u - a.u) * (c.v - a.v) - Int128(c.u - a.u) * (b.v - a.v);
+    if (texels < 0) texels = -texels;
+    return texels <= Int128(t.area) * kTexelOne;
+}
+
+bool FilteredTexel(const RasterState& s, const Triangle& t, std::int32_t px, std::int32_t py, Colour4* out) {
+    const Surface& texture = *s.texture;
+    const std::int32_t w = texture.Width(), h = texture.Height();
+    const bool linear = Magnifies(t) ? s.magFilter == D3DTFG_LINEAR : s.minFilter == D3DTFN_LINEAR;
+    if (!linear) {
+        const FixedSample f = SampleFixed(t, px, py, 0);
+        const std::uint32_t raw = ReadTexel(texture, Address(f.u >> 8, w, s.clampU), Address(f.v >> 8, h, s.clampV));
+        if (s.colorKey && TexelKeyed(texture, raw)) return false;
+        *out = TexelColour(texture, raw, *s.target);
+        return true;
+    }
+    const FixedSample f = SampleFixed(t, px, py, 128);
+    const std::int64_t i0 = f.u >> 8, j0 = f.v >> 8;
+    const std::uint32_t fu = std::uint32_t(f.u & 255), fv = std::uint32_t(f.v & 255);
+    const std::uint32_t weights[4] = {(256 - fu) * (256 - fv), fu * (256 - fv), (256 - fu) * fv, fu * fv};
+    std::uint32_t sum[4] = {32768, 32768, 32768, 32768};
+    bool seen = false;
+    for (int k = 0; k < 4; ++k) {
+        if (weights[k] == 0) continue;
+        const std::uint32_t raw =
+            ReadTexel(texture, Address(i0 + (k & 1), w, s.clampU), Address(j0 + (k >> 1), h, s.clampV));
+        if (s.colorKey && TexelKeyed(texture, raw)) continue;  // transparent black
+        const Colour4 c = TexelColour(texture, raw, *s.target);
+        sum[0] += weights[k] * c.r, sum[1] += weights[k] * c.g, sum[2] += weights[k] * c.b, sum[3] += weights[k] * c.a;
+        seen = true;
+    }
+    if (!seen) return false;
+    *out = {sum[0] >> 16, sum[1] >> 16, sum[2] >> 16, sum[3] >> 16};
+    return true;
+}
+
 std::uint32_t DiffuseAt(const Triangle& t, std::int32_t px, std::int32_t py) {
     if (t.flat) return t.v[0].color;
     std::int64_t e[3];

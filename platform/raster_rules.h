@@ -12,6 +12,11 @@
 //   coordinates at its centre (a rational number); point sampling takes floor(u·W) and
 //   floor(v·H), wrapped, so u = 1.0 reads texel 0. When the rhw values differ, the sample
 //   is perspective-correct, computed in double by one shared function.
+// - Linear filtering (when the state asks for it: MAGFILTER where the triangle's texel area
+//   is at most its pixel area, else MINFILTER) takes the 2×2 texels around (u·W − ½, v·H − ½)
+//   with weights in 1/256 steps of the floored fraction, rounding once; keyed texels weigh in
+//   as transparent black, and a pixel whose weighted texels are all keyed is not drawn.
+//   Clamp addressing holds texel indices to [0, size − 1] instead of wrapping them.
 // - Colour = texel × diffuse per 8-bit channel with one rounding, (a·b + 127) / 255.
 // - Blending: out = src·SrcFactor + dst·DstFactor, rounded once, saturated at 255.
 #include <cstdint>
@@ -25,8 +30,9 @@ using Int128 = __int128;
 
 constexpr std::int64_t kSubpixel = 256;   // vertex grid, per pixel
 constexpr std::int64_t kTexelOne = 65536;  // texture coordinate grid, per texel
-// Positions beyond this many pixels, or texture coordinates beyond this many texels,
-// drop the triangle: the exact sums then no longer fit the integer widths used.
+// Positions beyond this many pixels are cut away first (raster_clip.h); texture coordinates
+// beyond this many texels drop the triangle: the exact sums then no longer fit the integer
+// widths used.
 constexpr double kGuardBand = 8192.0;
 constexpr double kTexelRange = 32768.0;
 
@@ -90,6 +96,11 @@ TexelPosition SampleTexel(const Triangle& t, std::int32_t px, std::int32_t py, s
 // The perspective-correct sample, used whenever the rhw values differ.
 TexelPosition PerspectiveTexel(const Triangle& t, std::int32_t px, std::int32_t py, std::int32_t width,
                                std::int32_t height);
+// True when the state samples in any way other than point sampling with wrapping: the pixel
+// then takes its texel colour from FilteredTexel.
+bool FilteredSampling(const RasterState& state);
+// Whether the triangle's texel area is at most its pixel area (the magnification filter applies).
+bool Magnifies(const Triangle& t);
 // Diffuse colour (ARGB) at a covered pixel: each channel interpolated, rounded half up.
 std::uint32_t DiffuseAt(const Triangle& t, std::int32_t px, std::int32_t py);
 
@@ -109,6 +120,10 @@ bool TexelKeyed(const Surface& texture, std::uint32_t raw);
 // Channels widened to 8 bits; alpha 255 without an alpha channel; 8-bit texels through the
 // texture's palette, else the target's, else a grey ramp.
 Colour4 TexelColour(const Surface& texture, std::uint32_t raw, const Surface& target);
+
+// The texel colour at a covered pixel under the state's filters and addressing; false when
+// the colour key drops the pixel.
+bool FilteredTexel(const RasterState& state, const Triangle& t, std::int32_t px, std::int32_t py, Colour4* out);
 
 // The texture stage: colour = texel × diffuse; alpha chosen by the alpha operation.
 Colour4 StageOutput(Colour4 texel, std::uint32_t diffuse, std::uint32_t alphaOp);

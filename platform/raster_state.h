@@ -54,9 +54,17 @@ constexpr std::uint32_t D3DBLEND_BOTHINVSRCALPHA = 13;
 
 // Texture-stage states; any other type below kStageStateCount is accepted and kept.
 constexpr std::uint32_t D3DTSS_COLOROP = 1;
+constexpr std::uint32_t D3DTSS_COLORARG1 = 2;
+constexpr std::uint32_t D3DTSS_COLORARG2 = 3;
 constexpr std::uint32_t D3DTSS_ALPHAOP = 4;
+constexpr std::uint32_t D3DTSS_ALPHAARG1 = 5;
+constexpr std::uint32_t D3DTSS_ALPHAARG2 = 6;
+constexpr std::uint32_t D3DTSS_ADDRESS = 12;  // sets ADDRESSU and ADDRESSV
+constexpr std::uint32_t D3DTSS_ADDRESSU = 13;
+constexpr std::uint32_t D3DTSS_ADDRESSV = 14;
 constexpr std::uint32_t D3DTSS_MAGFILTER = 16;
 constexpr std::uint32_t D3DTSS_MINFILTER = 17;
+constexpr std::uint32_t D3DTSS_MIPFILTER = 18;
 constexpr std::uint32_t kStageStateCount = 32;
 constexpr std::uint32_t kTextureStages = 8;
 
@@ -64,10 +72,20 @@ constexpr std::uint32_t D3DTOP_DISABLE = 1;
 constexpr std::uint32_t D3DTOP_SELECTARG1 = 2;
 constexpr std::uint32_t D3DTOP_SELECTARG2 = 3;
 constexpr std::uint32_t D3DTOP_MODULATE = 4;
+constexpr std::uint32_t D3DTA_DIFFUSE = 0;
+constexpr std::uint32_t D3DTA_CURRENT = 1;
+constexpr std::uint32_t D3DTA_TEXTURE = 2;
 constexpr std::uint32_t D3DTFG_POINT = 1;
+constexpr std::uint32_t D3DTFG_LINEAR = 2;
 constexpr std::uint32_t D3DTFN_POINT = 1;
+constexpr std::uint32_t D3DTFN_LINEAR = 2;
+constexpr std::uint32_t D3DTFP_NONE = 1;
+constexpr std::uint32_t D3DTFP_LINEAR = 3;
+constexpr std::uint32_t D3DTADDRESS_WRAP = 1;
+constexpr std::uint32_t D3DTADDRESS_CLAMP = 3;
+constexpr std::uint32_t D3DSHADE_GOURAUD = 2;
 
-// The states one draw depends on. Sampling is always point sampling with wrap addressing.
+// The states one draw depends on.
 struct RasterState {
     Surface* target = nullptr;
     const Surface* texture = nullptr;  // null: every texel reads white, alpha 1
@@ -77,6 +95,12 @@ struct RasterState {
     bool colorKey = false;  // COLORKEYENABLE: texels matching the texture's source key are discarded
     std::uint32_t cullMode = D3DCULL_CCW;
     std::uint32_t alphaOp = D3DTOP_SELECTARG1;  // stage 0
+    // Stage 0 sampling: point or linear, chosen per triangle by whether it magnifies; each
+    // texture axis wraps or clamps.
+    std::uint32_t magFilter = D3DTFG_POINT;
+    std::uint32_t minFilter = D3DTFN_POINT;
+    bool clampU = false;
+    bool clampV = false;
 };
 
 }  // namespace platform

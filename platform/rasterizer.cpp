@@ -4,6 +4,8 @@
 #include <cstring>
 #include <numeric>
 
+#include "platform/raster_clip.h"
+
 namespace platform {
 
 using namespace raster;
@@ -30,6 +32,7 @@ struct Rasterizer::Plan {
     std::int32_t textureHeight;
     std::uint32_t textureBpp;
     bool keyed;    // texels matching the texture's key are dropped
+    bool filtered;  // linear filtering or clamping: every pixel samples through the rules
     bool kernels;  // the span kernels shade (given one colour for the primitive)
     bool swapDiffuse;
     std::uint32_t diffuse;  // ARGB, for the pixel-by-pixel shading
@@ -290,6 +293,7 @@ bool Rasterizer::MakePlan(const RasterState& s, Plan* p) {
     p->textureBpp = s.texture ? BytesPerPixel(s.texture->Format()) : 4;
     if (p->textureWidth <= 0 || p->textureHeight <= 0) return false;
     p->keyed = s.colorKey && s.texture && s.texture->HasSourceKey();
+    p->filtered = FilteredSampling(s);
     Layout targetLayout = LayoutOf(target.Format());
     Layout textureLayout = s.texture ? LayoutOf(s.texture->Format()) : Layout::kOther;
     SpanShader& shader = p->shader;
@@ -317,7 +321,7 @@ void Rasterizer::DrawStrip(const RasterState& state, const TLVertex* vertices, s
     Plan plan;
     if (!MakePlan(state, &plan)) return;
     const std::int32_t tw = plan.texture ? plan.textureWidth : 0, th = plan.texture ? plan.textureHeight : 0;
-    if (count == 4 && plan.texture) {
+    if (count == 4 && plan.texture && !plan.filtered) {
         Vertex quad[4];
         bool snapped = true;
         for (int k = 0; k < 4; ++k) snapped = snapped && SnapVertex(vertices[k], tw, th, &quad[k]);
@@ -325,13 +329,15 @@ void Rasterizer::DrawStrip(const RasterState& state, const TLVertex* vertices, s
     }
     for (std::uint32_t k = 0; k + 2 < count; ++k) {
         // Odd triangles swap their last two vertices so that every one keeps the first's winding.
-        Vertex a, b, c;
-        if (!SnapVertex(vertices[k], tw, th, &a) || !SnapVertex(vertices[k % 2 ? k + 2 : k + 1], tw, th, &b) ||
-            !SnapVertex(vertices[k % 2 ? k + 1 : k + 2], tw, th, &c)) {
-            continue;
+        Vertex pieces[kMaxPieces][3];
+        const int n = SnapTriangle(vertices[k], vertices[k % 2 ? k + 2 : k + 1], vertices[k % 2 ? k + 1 : k + 2], tw,
+                                   th, pieces);
+        for (int i = 0; i < n; ++i) {
+            Triangle t;
+            if (SetUpTriangle(pieces[i][0], pieces[i][1], pieces[i][2], state.cullMode, plan.width, plan.height, &t)) {
+                DrawTriangle(plan, t);
+            }
         }
-        Triangle t;
-        if (SetUpTriangle(a, b, c, state.cullMode, plan.width, plan.height, &t)) DrawTriangle(plan, t);
     }
 }
 
@@ -497,7 +503,8 @@ void Rasterizer::WriteRows(const Plan& plan, bool prepared, bool keyTest, std::i
 
 void Rasterizer::DrawTriangle(const Plan& constPlan, const Triangle& t) {
     Plane u, v;
-    if (!constPlan.texture || !t.affine || !t.flat || !MakePlane(t, false, &u) || !MakePlane(t, true, &v)) {
+    if (!constPlan.texture || constPlan.filtered || !t.affine || !t.flat || !MakePlane(t, false, &u) ||
+        !MakePlane(t, true, &v)) {
         DrawTrianglePixels(constPlan, t);
         return;
     }
@@ -544,8 +551,8 @@ void Rasterizer::DrawTriangleSpan(const Plan& plan, const Plane& u, const Plane&
     WriteRows(plan, false, plan.keyed, 0, x0, y, y + 1, n);
 }
 
-// Gouraud shading, perspective, no texture, or sums too large to step: every pixel of the
-// exact row spans through the rules.
+// Gouraud shading, perspective, filtering or clamping, no texture, or sums too large to step:
+// every pixel of the exact row spans through the rules.
 void Rasterizer::DrawTrianglePixels(const Plan& plan, const Triangle& t) {
     const Surface& target = *plan.state->target;
     const Surface* texture = plan.texture;
@@ -555,7 +562,9 @@ void Rasterizer::DrawTrianglePixels(const Plan& plan, const Triangle& t) {
         std::uint8_t* row = plan.target + std::size_t(y) * plan.pitch;
         for (std::int32_t x = x0; x < x1; ++x) {
             Colour4 texel{255, 255, 255, 255};
-            if (texture) {
+            if (plan.filtered) {
+                if (!FilteredTexel(*plan.state, t, x, y, &texel)) continue;
+            } else if (texture) {
                 TexelPosition p = SampleTexel(t, x, y, plan.textureWidth, plan.textureHeight);
                 std::uint32_t raw = ReadTexel(*texture, p.column, p.row);
                 if (plan.keyed && TexelKeyed(*texture, raw)) continue;

@@ -1,5 +1,6 @@
 #include "platform/reference_rasterizer.h"
 
+#include "platform/raster_clip.h"
 #include "platform/raster_rules.h"
 #include "platform/surface.h"
 
@@ -14,11 +15,14 @@ void DrawTriangle(const RasterState& state, const Triangle& t) {
     const Surface* texture = state.texture;
     const std::int32_t width = texture ? texture->Width() : 1, height = texture ? texture->Height() : 1;
     const std::uint32_t bpp = BytesPerPixel(target.Format());
+    const bool filtered = FilteredSampling(state);
     for (std::int32_t py = t.top; py < t.bottom; ++py) {
         for (std::int32_t px = t.left; px < t.right; ++px) {
             if (!Covers(t, px, py)) continue;
             Colour4 texel{255, 255, 255, 255};
-            if (texture) {
+            if (filtered) {
+                if (!FilteredTexel(state, t, px, py, &texel)) continue;
+            } else if (texture) {
                 TexelPosition p = SampleTexel(t, px, py, width, height);
                 std::uint32_t raw = ReadTexel(*texture, p.column, p.row);
                 if (state.colorKey && TexelKeyed(*texture, raw)) continue;
@@ -41,14 +45,14 @@ void ReferenceDrawStrip(const RasterState& state, const TLVertex* vertices, std:
         const TLVertex& a = vertices[k];
         const TLVertex& b = vertices[k % 2 ? k + 2 : k + 1];
         const TLVertex& c = vertices[k % 2 ? k + 1 : k + 2];
-        Vertex va, vb, vc;
-        if (!SnapVertex(a, width, height, &va) || !SnapVertex(b, width, height, &vb) ||
-            !SnapVertex(c, width, height, &vc)) {
-            continue;
-        }
-        Triangle t;
-        if (SetUpTriangle(va, vb, vc, state.cullMode, state.target->Width(), state.target->Height(), &t)) {
-            DrawTriangle(state, t);
+        Vertex pieces[kMaxPieces][3];
+        const int n = SnapTriangle(a, b, c, width, height, pieces);
+        for (int i = 0; i < n; ++i) {
+            Triangle t;
+            if (SetUpTriangle(pieces[i][0], pieces[i][1], pieces[i][2], state.cullMode, state.target->Width(),
+                              state.target->Height(), &t)) {
+                DrawTriangle(state, t);
+            }
         }
     }
 }

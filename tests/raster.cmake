@@ -1,6 +1,8 @@
 # 3D: the rasteriser's rules, the fast rasteriser against the reference, and 3D sprites.
 list(APPEND PLATFORM_TEST_SOURCES
   platform/direct3d_test.cpp
+  platform/headless_host_test.cpp
+  platform/rasterizer_coverage_test.cpp
   platform/rasterizer_equivalence_test.cpp
   platform/rasterizer_test.cpp
 )

@@ -133,7 +133,11 @@ bool FillSurface(SpriteRecord* record, const SpritePicture& source, std::uint16_
 // The picture is read before a record is taken, so a picture that can't be read leaves a
 // sprite already stored under the number as it was.
 SpriteHandle Catch(ObjectNumber number, SpritePicture source, std::uint16_t flags) {
-    if (!source || !SpriteRegistry) return 0;
+    if (!source) return 0;
+    if (!SpriteRegistry) {
+        FreeSpritePicture(source);
+        return 0;
+    }
     auto* record = static_cast<SpriteRecord*>(AllocateObject(SpriteRegistry, number));
     bool made = record && MakeSurface(record, source.width, source.height, source.bitsPerPixel, flags);
     if (made && IsMemorySprite(record)) CopyIndexRows(source, static_cast<std::uint8_t*>(record->surface));
@@ -291,12 +295,14 @@ void ClipSprite(ObjectNumber number, std::int32_t x, std::int32_t y, std::int32_
         s->height = s->fullHeight;
         return;
     }
-    if (x + width > s->fullWidth) width = s->fullWidth - x;
-    if (y + height > s->fullHeight) height = s->fullHeight - y;
+    // 64-bit sums: any caller arguments compare without overflow; the fields keep 16 bits.
+    std::int64_t w = width, h = height;
+    if (std::int64_t{x} + w > s->fullWidth) w = s->fullWidth - std::int64_t{x};
+    if (std::int64_t{y} + h > s->fullHeight) h = s->fullHeight - std::int64_t{y};
     s->clipX = std::int16_t(x);
     s->clipY = std::int16_t(y);
-    s->width = std::int16_t(width);
-    s->height = std::int16_t(height);
+    s->width = std::int16_t(w);
+    s->height = std::int16_t(h);
 }
 
 DrawingOutput* SpriteOutput(ObjectNumber number) {

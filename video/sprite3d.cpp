@@ -71,28 +71,34 @@ Direct3DDevice* Sprite3DDevice() { return library.renderer; }
 
 Sprite3DHandle CreateSprite3D(ObjectNumber number, ObjectNumber sprite) {
     if (!Sprite3DRegistry) return 0;
+    // The sprite is checked before a record is taken, so a 3D sprite already stored under the
+    // number stays as it was when the sprite can't be used.
+    const SpriteRecord* source = FindSprite(sprite);
+    if (!source || !(source->flags & kSpriteTexture) || !source->surface || source->depth == -2) return 0;
+    auto* surface = static_cast<Surface*>(source->surface);
+    const float w = float(source->width), h = float(source->height);
+    const Sprite3DRecord made{surface,
+                              {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0},
+                               {w, 0, 0, 1, 0xFFFFFFFF, 0, 1, 0},
+                               {0, h, 0, 1, 0xFFFFFFFF, 0, 0, 1},
+                               {w, h, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
+                              source->width,
+                              source->height,
+                              0,
+                              source->flags};
     auto* record = static_cast<Sprite3DRecord*>(AllocateObject(Sprite3DRegistry, number));
     if (!record) return 0;
-    const SpriteRecord* source = FindSprite(sprite);
-    if (!source || !(source->flags & kSpriteTexture) || !source->surface) {
-        AbandonObject(Sprite3DRegistry, number, record);
-        return 0;
-    }
-    const float w = float(source->width), h = float(source->height);
-    *record = Sprite3DRecord{static_cast<Surface*>(source->surface),
-                             {{0, 0, 0, 1, 0xFFFFFFFF, 0, 0, 0},
-                              {w, 0, 0, 1, 0xFFFFFFFF, 0, 1, 0},
-                              {0, h, 0, 1, 0xFFFFFFFF, 0, 0, 1},
-                              {w, h, 0, 1, 0xFFFFFFFF, 0, 1, 1}},
-                             source->width,
-                             source->height,
-                             0,
-                             source->flags};
+    // Its own reference: the texture outlives the sprite being replaced or the screen closing.
+    surface->AddRef();
+    *record = made;
     return reinterpret_cast<Sprite3DHandle>(record);
 }
 
 void FreeSprite3D(ObjectNumber sprite3d) {
-    if (FindSprite3D(sprite3d)) FreeObjectSlot(Sprite3DRegistry, sprite3d);
+    Sprite3DRecord* s = FindSprite3D(sprite3d);
+    if (!s) return;
+    s->surface->Release();
+    FreeObjectSlot(Sprite3DRegistry, sprite3d);
 }
 
 void FreeAllSprites3D() {
@@ -145,7 +151,8 @@ void RotateSprite3D(ObjectNumber sprite3d, std::int32_t angle, std::int32_t mode
     if (!s) return;
     const std::int32_t hw = s->width / 2, hh = s->height / 2;
     if (mode != 0) {
-        angle += s->angle;
+        // Wraps like the 32-bit sum it is, whatever the caller passes.
+        angle = static_cast<std::int32_t>(static_cast<std::uint32_t>(angle) + static_cast<std::uint32_t>(s->angle));
         s->angle = static_cast<std::int16_t>(angle);
     } else {
         s->angle = 0;  // a later relative rotation counts from 0

@@ -1,14 +1,15 @@
 #pragma once
 // 3D sprites: a texture sprite's surface drawn as a screen-space quad that can be sized,
 // turned about its centre and blended with the back buffer, through the 3D back end. A 3D
-// sprite owns no pixels: its sprite must outlive it. Draws go between Start3D and Stop3D.
+// sprite holds a reference to its sprite's surface, so it stays drawable after the sprite is
+// freed or replaced. Draws go between Start3D and Stop3D.
 #include <cstdint>
 
 #include "platform/direct3d.h"
 #include "runtime/object_registry.h"
 
 struct Sprite3DRecord {
-    platform::Surface* surface;  // the sprite's surface, the texture; nonzero while alive
+    platform::Surface* surface;  // the sprite's surface, the texture, referenced; nonzero while alive
     platform::TLVertex vertices[4];  // strip order: top-left, top-right, bottom-left, bottom-right
     std::int16_t width;   // drawn size
     std::int16_t height;
@@ -23,9 +24,10 @@ extern ObjectRegistry* Sprite3DRegistry;
 
 // 1 when the display object offers the 3D interface (InitSprite runs first), else 0.
 std::int32_t InitSprite3D();
-// 0 when the sprite does not exist or was not made with the texture flag.
+// 0 when the sprite does not exist or was not made with the texture flag; a 3D sprite
+// already under the number is then left as it was.
 Sprite3DHandle CreateSprite3D(ObjectNumber number, ObjectNumber sprite);
-void FreeSprite3D(ObjectNumber sprite3d);
+void FreeSprite3D(ObjectNumber sprite3d);  // lets go of the texture's reference
 // The library's end step: frees every 3D sprite and lets go of the 3D interface (the device
 // goes with the screen); nothing when InitSprite3D never ran.
 void FreeAllSprites3D();

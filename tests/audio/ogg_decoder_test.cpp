@@ -140,3 +140,70 @@ TEST_F(OggDecoder, MemoryCallbacksStayInsideTheData) {
     EXPECT_EQ(MemoryTell(instance), 0);
     CloseSoundDecoder(instance);
 }
+
+namespace {
+
+// Ogg pages of a stream, walked by their headers.
+std::vector<std::pair<std::size_t, std::size_t>> Pages(const std::vector<std::uint8_t>& stream) {
+    std::vector<std::pair<std::size_t, std::size_t>> pages;
+    for (std::size_t at = 0; at + 27 <= stream.size();) {
+        std::size_t length = 27 + stream[at + 26];
+        for (std::size_t k = 0; k < stream[at + 26]; ++k) length += stream[at + 27 + k];
+        pages.emplace_back(at, length);
+        at += length;
+    }
+    return pages;
+}
+
+std::uint32_t PageChecksum(const std::uint8_t* page, std::size_t length) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];  // the checksum field counts as 0
+        crc ^= std::uint32_t(byte) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// The stream under another serial number, its first page's packet bytes from offset
+// damaged (the checksums made right again, so only the headers are wrong).
+std::vector<std::uint8_t> Link(std::vector<std::uint8_t> stream, std::uint32_t serial, bool damageHeaders) {
+    for (auto [at, length] : Pages(stream)) {
+        for (int i = 0; i < 4; ++i) stream[at + 14 + i] = std::uint8_t(serial >> (8 * i));
+        if (damageHeaders && at == 0) {
+            const std::size_t body = 27 + stream[26];
+            for (std::size_t i = body + 1; i < body + 7 && i < length; ++i) stream[i] ^= 0x5A;  // "vorbis"
+        }
+        const std::uint32_t crc = PageChecksum(stream.data() + at, length);
+        for (int i = 0; i < 4; ++i) stream[at + 22 + i] = std::uint8_t(crc >> (8 * i));
+    }
+    return stream;
+}
+
+std::int32_t ReadAll(const std::vector<std::uint8_t>& stream) {
+    SoundDecoderInstance* instance = OpenSoundDecoder(stream.data(), std::uint32_t(stream.size()));
+    if (!instance) return -1;
+    std::vector<std::uint8_t> pcm(1 << 20);
+    std::int32_t read = instance->decoder->read(instance, pcm.data(), std::int32_t(pcm.size()));
+    CloseSoundDecoder(instance);
+    return read;
+}
+
+}  // namespace
+
+// A chain whose middle link has damaged headers: reading ends (it never spins on a bad link)
+// and goes on past the bad link to the link after it.
+TEST_F(OggDecoder, ReadingGoesOnAfterABadLinkAndEnds) {
+    const std::vector<std::uint8_t> tune = FileBytes(TEST_SOURCE_DIR "/../tools/fuzz/corpus/sound_fuzz/short_stereo_44100.ogg");
+    ASSERT_FALSE(tune.empty());
+    const std::int32_t one = ReadAll(Link(tune, 0x1111, false));
+    ASSERT_GT(one, 0);
+    std::vector<std::uint8_t> chain = Link(tune, 0x1111, false);
+    for (const auto& link : {Link(tune, 0x2222, true), Link(tune, 0x3333, false)}) {
+        chain.insert(chain.end(), link.begin(), link.end());
+    }
+    const std::int32_t read = ReadAll(chain);
+    ASSERT_GE(read, 0) << platform::LastError();
+    EXPECT_GT(read, one) << "the link after the bad one was read too";
+    EXPECT_LE(read, 2 * one);
+}

@@ -416,6 +416,44 @@ TEST_F(Sounds, DamagedWaveImagesFailAndLeaveTheSoundUnderTheirNumber) {
     EXPECT_STREQ(LastError(), "SOUND: no sound data");
 }
 
+// Without a length the image is bounded by the size in its RIFF header: nothing past those
+// 8 + size bytes is read, so a walk that finds no "data" chunk fails at the image's end.
+TEST_F(Sounds, WaveImagesWithoutALengthStayWithinTheirRiffSize) {
+    std::vector<std::uint8_t> good = StereoWave(std::vector<std::int16_t>(8, 4321));
+    ASSERT_NE(CatchSound(5, good.data(), 0), 0) << LastError();
+    platform::SoundBuffer* kept = Record(5)->buffer;
+    const std::vector<std::uint8_t> data = {1, 2, 3, 4};
+    std::vector<std::uint8_t> riffCutsData = WaveImage().Format(2, 16, 44100).Chunk("data", data).Bytes();
+    riffCutsData[4] -= 2;  // the header declares two bytes fewer than the data chunk needs
+    std::vector<std::uint8_t> riffBeforeData = WaveImage().Format(2, 16, 44100).Chunk("data", data).Bytes();
+    riffBeforeData[4] = 4 + 8 + 16;  // ends right after "fmt "
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        const char* error;
+    };
+    const char* pastEnd = "SOUND: a chunk runs past the end of the data";
+    const char* noData = "SOUND: the RIFF image has no \"data\" chunk";
+    const Case kCases[] = {
+        {"no data chunk", WaveImage().Format(2, 16, 44100).Bytes(), noData},
+        {"chunks but no data", WaveImage().Format(2, 16, 44100).Chunk("LIST", {1, 2, 3}).Bytes(), noData},
+        {"list size near 4 GiB", WaveImage().Format(2, 16, 44100).Chunk("LIST", 0xFFFFFFF0u, {1}).Bytes(), pastEnd},
+        {"data beyond the declared size", riffBeforeData, noData},
+        {"data size beyond the declared size", riffCutsData, pastEnd},
+        {"data size near 4 GiB", WaveImage().Format(2, 16, 44100).Chunk("data", 0xFFFFFFFFu, data).Bytes(), pastEnd},
+        {"riff size too small for a chunk", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
+         "SOUND: the RIFF image ends before its first chunk"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> image = c.image;  // exactly its size, so any overread is caught
+        EXPECT_EQ(CatchSound(5, image.data(), 0), 0);
+        EXPECT_STREQ(LastError(), c.error);
+        ASSERT_NE(Record(5), nullptr);
+        EXPECT_EQ(Record(5)->buffer, kept);
+    }
+}
+
 TEST_F(Sounds, ADecodedSoundIsCutAt64MillionBytes) {
     struct Case {
         const char* name;

@@ -107,3 +107,27 @@ TEST_F(FlameTest, AnEmitterWithoutParticlesDrawsNothing) {
     EXPECT_EQ(BackPixel(400, 300), 0u);
     empty->methods->Free(empty);
 }
+
+// Widths and base points at the ends of the 32-bit range: sizes and positions wrap as
+// 32-bit values, and updating goes on without overflow.
+TEST_F(FlameTest, ExtremeWidthsAndPositionsWrap) {
+    struct Case {
+        std::int32_t x, y, width;
+    };
+    const Case cases[] = {{100, 550, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX, 100},
+                          {0, INT32_MIN + 10, -7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << ", width " << c.width);
+        FlameEmitter* e = NewFlameEmitter();
+        ASSERT_NE(e, nullptr);
+        ASSERT_EQ(e->methods->Setup(e, c.x, c.y, c.width, 16), 1);
+        const std::int32_t spread = c.width / 2;
+        for (const FlameParticle& p : std::vector<FlameParticle>(e->particles, e->end)) {
+            EXPECT_EQ(p.size, static_cast<std::int32_t>(std::uint32_t(spread) * 3u));
+        }
+        Start3D();
+        for (int k = 0; k < 40; ++k) e->methods->Update(e);
+        Stop3D();
+        e->methods->Free(e);
+    }
+}

@@ -110,3 +110,25 @@ TEST_F(BurstTest, UpdateOnAnEmptyListStillSetsBothBlendingModes) {
     EXPECT_EQ(source, 5u);
     EXPECT_EQ(destination, 8u);
 }
+
+// Extreme counts and points give defined, wrapped coordinates and a count that is never
+// more than the sum asks for; particles animate from there without overflow.
+TEST_F(BurstTest, ExtremeCountsAndPointsWrap) {
+    struct Case {
+        Point point;
+        std::int32_t count;
+    };
+    const Case cases[] = {{{0, 0}, INT32_MAX},          {{0, 0}, INT32_MIN},         {{5, 5}, -150},
+                          {{INT32_MAX, INT32_MIN}, 200}, {{INT32_MIN, INT32_MAX}, 200}, {{INT32_MAX, 0}, INT32_MAX - 99}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.point.x << ", " << c.point.y << ", count " << c.count);
+        ClearList(&particles);
+        burst->methods->Spawn(burst, &c.point, c.count);
+        for (const BurstParticle& p : All()) {
+            EXPECT_EQ(p.centreX, c.point.x);
+            EXPECT_EQ(p.centreY, c.point.y);
+        }
+        EXPECT_LE(All().size(), 400u);
+        for (int k = 0; k < 30; ++k) Update();
+    }
+}

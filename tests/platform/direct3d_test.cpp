@@ -198,3 +198,98 @@ TEST_F(Direct3DTest, LostSurfacesAreNotDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every stage state the device keeps is either applied by the rasteriser or refused with an
+// error, leaving the state as it was.
+TEST_F(Direct3DTest, StatesThatCannotBeAppliedAreRefused) {
+    Direct3DDevice* d = MakeDevice(MakeSurface(8, 8, Bgrx32()));
+    struct Case {
+        std::uint32_t stage, type, value;
+        HResult result;
+    };
+    const Case cases[] = {
+        {0, D3DTSS_COLOROP, D3DTOP_MODULATE, D3D_OK},
+        {0, D3DTSS_COLOROP, D3DTOP_SELECTARG1, D3DERR_UNSUPPORTEDCOLOROPERATION},
+        {0, D3DTSS_COLORARG1, D3DTA_TEXTURE, D3D_OK},
+        {0, D3DTSS_COLORARG1, D3DTA_DIFFUSE, D3DERR_UNSUPPORTEDCOLORARG},
+        {0, D3DTSS_COLORARG2, D3DTA_DIFFUSE, D3D_OK},
+        {0, D3DTSS_COLORARG2, D3DTA_TEXTURE, D3DERR_UNSUPPORTEDCOLORARG},
+        {0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2, D3D_OK},
+        {0, D3DTSS_ALPHAOP, 7, D3DERR_UNSUPPORTEDALPHAOPERATION},  // ADDSIGNED
+        {0, D3DTSS_ALPHAARG1, D3DTA_CURRENT, D3DERR_UNSUPPORTEDALPHAARG},
+        {0, D3DTSS_ALPHAARG2, D3DTA_CURRENT, D3D_OK},
+        {1, D3DTSS_COLOROP, D3DTOP_MODULATE, D3DERR_UNSUPPORTEDCOLOROPERATION},
+        {1, D3DTSS_ALPHAOP, D3DTOP_DISABLE, D3D_OK},
+        {0, D3DTSS_MAGFILTER, D3DTFG_LINEAR, D3D_OK},
+        {0, D3DTSS_MAGFILTER, 5, D3DERR_UNSUPPORTEDTEXTUREFILTER},  // anisotropic
+        {0, D3DTSS_MINFILTER, D3DTFN_LINEAR, D3D_OK},
+        {0, D3DTSS_MINFILTER, 3, D3DERR_UNSUPPORTEDTEXTUREFILTER},
+        {0, D3DTSS_MIPFILTER, D3DTFP_LINEAR, D3D_OK},
+        {0, D3DTSS_ADDRESSU, D3DTADDRESS_CLAMP, D3D_OK},
+        {0, D3DTSS_ADDRESSV, 2, D3DERR_UNSUPPORTEDSTATE},  // mirror
+        {0, D3DTSS_ADDRESS, 4, D3DERR_UNSUPPORTEDSTATE},   // border
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "stage " << c.stage << " type " << c.type << " value " << c.value);
+        std::uint32_t before = 0, after = 0;
+        d->GetTextureStageState(c.stage, c.type, &before);
+        EXPECT_EQ(d->SetTextureStageState(c.stage, c.type, c.value), c.result);
+        d->GetTextureStageState(c.stage, c.type, &after);
+        EXPECT_EQ(after, c.result == D3D_OK ? c.value : before);
+    }
+    EXPECT_EQ(d->SetRenderState(D3DRENDERSTATE_SHADEMODE, 1), D3DERR_UNSUPPORTEDSTATE);  // flat
+    EXPECT_EQ(d->SetRenderState(D3DRENDERSTATE_SHADEMODE, D3DSHADE_GOURAUD), D3D_OK);
+    std::uint32_t u = 0, v = 0;
+    EXPECT_EQ(d->SetTextureStageState(0, D3DTSS_ADDRESS, D3DTADDRESS_CLAMP), D3D_OK);
+    d->GetTextureStageState(0, D3DTSS_ADDRESSU, &u);
+    d->GetTextureStageState(0, D3DTSS_ADDRESSV, &v);
+    EXPECT_EQ(u, D3DTADDRESS_CLAMP);
+    EXPECT_EQ(v, D3DTADDRESS_CLAMP);
+}
+
+// Linear filtering and clamping reach the pixels: a 2×1 texture (blue, green) stretched over
+// 64 pixels shows a gradient when filtered, and u from 0 to 2 repeats it when wrapped but
+// not when clamped.
+TEST_F(Direct3DTest, FilteringAndAddressingAreApplied) {
+    constexpr std::uint32_t kBlue = 0x000000FF, kGreen = 0x0000FF00, kBlend = 0;
+    Surface* texture = MakeSurface(2, 1, Bgrx32());
+    Set(texture, 0, 0, kBlue);
+    Set(texture, 1, 0, kGreen);
+    struct Case {
+        const char* name;
+        std::uint32_t filter, address;
+        float u1;
+        std::uint32_t at40, at60;  // kBlend: some of each texel
+        bool gradient;
+    };
+    const Case cases[] = {{"point, wrap", D3DTFG_POINT, D3DTADDRESS_WRAP, 1, kGreen, kGreen, false},
+                          {"point, wrap twice", D3DTFG_POINT, D3DTADDRESS_WRAP, 2, kBlue, kGreen, false},
+                          {"point, clamp", D3DTFG_POINT, D3DTADDRESS_CLAMP, 2, kGreen, kGreen, false},
+                          {"linear, clamp", D3DTFG_LINEAR, D3DTADDRESS_CLAMP, 2, kGreen, kGreen, true},
+                          {"linear, wrap", D3DTFG_LINEAR, D3DTADDRESS_WRAP, 1, kBlend, kBlend, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Surface* target = MakeSurface(64, 4, Bgrx32());
+        if (device) device->Release();
+        Direct3DDevice* d = MakeDevice(target);
+        ASSERT_EQ(d->SetTextureStageState(0, D3DTSS_MAGFILTER, c.filter), D3D_OK);
+        ASSERT_EQ(d->SetTextureStageState(0, D3DTSS_ADDRESS, c.address), D3D_OK);
+        d->SetTexture(0, texture);
+        TLVertex v[4];
+        Quad(v, 0, 0, 64, 4, 0xFFFFFFFF, 0, 0, c.u1, 1);
+        ASSERT_EQ(d->BeginScene(), D3D_OK);
+        ASSERT_EQ(d->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3D_OK);
+        d->EndScene();
+        const std::uint32_t at[2] = {c.at40, c.at60}, pixels[2] = {Get(target, 40, 2), Get(target, 60, 2)};
+        for (int k = 0; k < 2; ++k) {
+            if (at[k] != kBlend) EXPECT_EQ(pixels[k], at[k]) << "pixel " << k;
+            else EXPECT_TRUE((pixels[k] & kBlue) != 0 && (pixels[k] & kGreen) != 0) << std::hex << pixels[k];
+        }
+        EXPECT_EQ(Get(target, 3, 2) != Get(target, 12, 2), c.gradient);
+        d->SetTexture(0, nullptr);
+    }
+}
+
+}  // namespace

@@ -1,5 +1,8 @@
 // The fast rasteriser against the plain reference on seeded random quads: every pixel of the
 // target must come out the same, with AVX2 kernels (where the processor has them) and SSE2.
+// Both share vertex snapping, triangle set-up and shading, so this checks the fast one's spans
+// (where they start and end, what they sample and how they blend), not which pixels a triangle
+// covers: rasterizer_coverage_test.cpp works that out on its own.
 #include <cmath>
 #include <random>
 
@@ -111,7 +114,21 @@ protected:
         }
     }
 
-    void MakeScene(Random& random, Surface* target, Scene* scene) {
+    // Linear filtering and clamping, and corners far beyond the guard band.
+    static void Extras(Random& random, std::int32_t width, std::int32_t height, Scene* scene) {
+        RasterState& s = scene->state;
+        s.magFilter = Chance(random, 0.5) ? D3DTFG_LINEAR : D3DTFG_POINT;
+        s.minFilter = Chance(random, 0.5) ? D3DTFN_LINEAR : D3DTFN_POINT;
+        s.clampU = Chance(random, 0.3);
+        s.clampV = Chance(random, 0.3);
+        if (Chance(random, 0.3)) {
+            TLVertex& far = scene->vertices[Uniform(random, 0, 3)];
+            far.sx = Chance(random, 0.5) ? UniformF(random, -60000, 60000) : float(width / 2);
+            far.sy = Chance(random, 0.5) ? UniformF(random, -60000, 60000) : float(height / 2);
+        }
+    }
+
+    void MakeScene(Random& random, Surface* target, Scene* scene, bool extras = false) {
         RasterState& s = scene->state;
         s.target = target;
         s.texture = Chance(random, 0.97) ? MakeTexture(random, target->Format()) : nullptr;
@@ -128,10 +145,11 @@ protected:
         const std::uint32_t culls[] = {D3DCULL_CCW, D3DCULL_CCW, D3DCULL_NONE, D3DCULL_CW};
         s.cullMode = culls[Uniform(random, 0, 3)];
         Geometry(random, target->Width(), target->Height(), scene->vertices);
+        if (extras) Extras(random, target->Width(), target->Height(), scene);
     }
 
     // Draws scenes with both rasterisers on copies of one random target.
-    void Compare(std::uint32_t seed, int scenes, std::int32_t maxWidth, std::int32_t maxHeight) {
+    void Compare(std::uint32_t seed, int scenes, std::int32_t maxWidth, std::int32_t maxHeight, bool extras = false) {
         Random random(seed);
         Rasterizer fast;
         for (int i = 0; i < scenes; ++i) {
@@ -146,7 +164,7 @@ protected:
             Surface* actual = MakeSurface(w, h, format);
             CopyPixels(actual, expected);
             Scene scene;
-            MakeScene(random, expected, &scene);
+            MakeScene(random, expected, &scene, extras);
             ReferenceDrawStrip(scene.state, scene.vertices, 4);
             scene.state.target = actual;
             fast.DrawStrip(scene.state, scene.vertices, 4);
@@ -171,6 +189,41 @@ TEST_F(EquivalenceTest, SmallTargetsWithSse2Kernels) {
 }
 
 TEST_F(EquivalenceTest, ScreenSizedTargets) { Compare(20240503, 40, 800, 600); }
+
+TEST_F(EquivalenceTest, FilteredClampedAndFarOffQuads) { Compare(20240504, 1500, 120, 90, true); }
+
+// A quad reaching far beyond the guard band is cut to it, not dropped: zoomed to 20,000
+// pixels over a small target it covers every pixel, by both rasterisers alike.
+TEST_F(EquivalenceTest, QuadsBeyondTheGuardBandAreCutNotDropped) {
+    Surface* texture = MakeSurface(4, 4, Bgrx32());
+    for (std::int32_t y = 0; y < 4; ++y) {
+        for (std::int32_t x = 0; x < 4; ++x) Set(texture, x, y, 0x00204080u + std::uint32_t(x * 4 + y));
+    }
+    struct Case {
+        const char* name;
+        float x0, y0, x1, y1;
+    };
+    const Case cases[] = {{"all four corners far", -9000, -12000, 11000, 8500},
+                          {"one side far", 0, 0, 20000, 64},
+                          {"far on the negative side", -30000, -30000, 64, 64},
+                          {"huge but finite", -3e37f, -3e37f, 3e37f, 3e37f}};
+    Rasterizer fast;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLVertex v[4];
+        Quad(v, c.x0, c.y0, c.x1, c.y1);
+        RasterState s;
+        s.texture = texture;
+        Surface* actual = MakeSurface(64, 64, Bgrx32(), 0x00FF00FF);
+        Surface* expected = MakeSurface(64, 64, Bgrx32(), 0x00FF00FF);
+        s.target = actual;
+        fast.DrawStrip(s, v, 4);
+        s.target = expected;
+        ReferenceDrawStrip(s, v, 4);
+        EXPECT_EQ(Difference(actual, expected), "");
+        EXPECT_EQ(Count(actual, 0x00FF00FF), 0) << "every pixel of the target is covered";
+    }
+}
 
 // The flame quad of the demo, its texture mirrored each way, at sizes that magnify and shrink.
 TEST_F(EquivalenceTest, MirroredGlowQuads) {

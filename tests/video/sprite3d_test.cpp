@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/direct3d.h"
+#include "platform/headless_host.h"
 #include "tests/video/screen_fixture.h"
 #include "video/sprite.h"
 
@@ -113,7 +114,7 @@ TEST_F(Sprite3DTest, FreeingLeavesTheSprite) {
 }
 
 // Corners from tests/video/sprite3d_rotation_reference.py; those of 640 at 0, 45 and 405 and
-// of 100 at 30 are also worked examples of the rotation's description.
+// of 100 at 30 were also worked out by hand, with the steps that script follows.
 TEST_F(Sprite3DTest, RotationTable) {
     struct Case {
         std::int32_t size, height, angle;
@@ -163,6 +164,64 @@ TEST_F(Sprite3DTest, RelativeRotationAccumulates) {
     RotateSprite3D(s3, 10, 1);  // an absolute rotation stored 0: as absolute 10
     ExpectCorners(FindSprite3D(s3), {{60, -50}, {690, 60}, {579, 690}, {-50, 579}});
     EXPECT_EQ(FindSprite3D(s3)->angle, 10);
+}
+
+// The relative sum wraps as a 32-bit value for any caller angle: the corners are those of
+// an absolute rotation by the wrapped sum, and the stored angle is its low 16 bits.
+TEST_F(Sprite3DTest, RelativeRotationOfExtremeAnglesWraps) {
+    Open3D();
+    SpriteHandle texture = Texture(8, 8, 0);
+    struct Case {
+        std::int32_t first, second;
+    };
+    const Case cases[] = {{100, INT32_MAX}, {-100, INT32_MIN}, {32767, INT32_MAX}, {-32768, -1}, {INT32_MIN, INT32_MIN}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second);
+        Sprite3DHandle relative = CreateSprite3D(DynamicNumber, texture);
+        Sprite3DHandle absolute = CreateSprite3D(DynamicNumber, texture);
+        ZoomSprite3D(relative, 100, 100);
+        ZoomSprite3D(absolute, 100, 100);
+        RotateSprite3D(relative, c.first, 1);
+        const std::int16_t stored = FindSprite3D(relative)->angle;
+        RotateSprite3D(relative, c.second, 1);
+        const auto sum = static_cast<std::int32_t>(std::uint32_t(c.second) + std::uint32_t(std::int32_t{stored}));
+        RotateSprite3D(absolute, sum, 0);
+        EXPECT_EQ(FindSprite3D(relative)->angle, static_cast<std::int16_t>(sum));
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(FindSprite3D(relative)->vertices[k].sx, FindSprite3D(absolute)->vertices[k].sx);
+            EXPECT_EQ(FindSprite3D(relative)->vertices[k].sy, FindSprite3D(absolute)->vertices[k].sy);
+        }
+    }
+}
+
+// A 3D sprite zoomed far beyond the rasteriser's guard band still shows its visible part.
+TEST_F(Sprite3DTest, AHugeQuadOverTheScreenDrawsItsVisiblePart) {
+    Open3D();
+    Sprite3DHandle s3 = CreateSprite3D(DynamicNumber, Texture(64, 64, 0x00FF0000));
+    ZoomSprite3D(s3, 20000, 20000);
+    ClearScreen(0);
+    ASSERT_EQ(Start3D(), 1);
+    DisplaySprite3D(s3, -9000, -9500);
+    Stop3D();
+    const headless::Frame frame = headless::FrameOf(*ScreenBackBuffer);
+    std::size_t black = 0;
+    for (std::uint32_t pixel : frame.pixels) black += pixel == 0;
+    EXPECT_EQ(black, 0u);
+}
+
+// A failed creation under a number in use leaves the 3D sprite there as it was, as
+// CatchSprite and CatchSound do.
+TEST_F(Sprite3DTest, FailedCreationKeepsThe3DSpriteUnderItsNumber) {
+    Open3D();
+    SpriteHandle texture = Texture(16, 8, 0);
+    ASSERT_NE(CreateSprite3D(3, texture), 0);
+    const Sprite3DRecord* kept = FindSprite3D(3);
+    SpriteHandle plain = CreateSprite(DynamicNumber, 16, 16, 0);
+    EXPECT_EQ(CreateSprite3D(3, plain), 0);
+    EXPECT_EQ(CreateSprite3D(3, 5), 0);  // no sprite numbered 5
+    ASSERT_EQ(FindSprite3D(3), kept);
+    EXPECT_EQ(kept->width, 16);
+    EXPECT_EQ(kept->surface, FindSprite(texture)->surface);
 }
 
 // Alpha 128 over black with the scene's source alpha / inverse source alpha: white texels

@@ -9,6 +9,8 @@
 #include "assets/assets.h"
 #include "platform/key_state.h"
 #include "runtime/event_pump.h"
+#include "video/image_decoder.h"
+#include "video/png_decoder.h"
 #include "tests/run_folder.h"
 #include "tests/video/screen_fixture.h"
 
@@ -127,6 +129,32 @@ TEST_F(Sprites, ClipSpriteChoosesTheDisplayedPart) {
     DisplaySprite(sprite, 0, 0);
     EXPECT_EQ(BackPixel(0, 0), Pattern(0, 0));
     EXPECT_EQ(BackPixel(99, 99), Pattern(99, 99));
+}
+
+// Whatever the caller passes, the clipped size is worked out without overflow and kept in
+// the fields' 16 bits; ordinary arguments are as before.
+TEST_F(Sprites, ClipSpriteTakesExtremeArguments) {
+    struct Case {
+        std::int32_t x, y, width, height;
+    };
+    const Case cases[] = {{10, 20, INT32_MAX, INT32_MAX},
+                          {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX},
+                          {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
+                          {INT32_MIN, 5, INT32_MAX, 1},
+                          {-5, INT32_MAX, 3, INT32_MIN},
+                          {10, 10, 500, 500}};
+    SpriteHandle sprite = CreateSprite(DynamicNumber, 100, 60);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << ", " << c.width << ", " << c.height);
+        ClipSprite(sprite, c.x, c.y, c.width, c.height);
+        const std::int64_t w = std::int64_t{c.x} + c.width > 100 ? 100 - std::int64_t{c.x} : c.width;
+        const std::int64_t h = std::int64_t{c.y} + c.height > 60 ? 60 - std::int64_t{c.y} : c.height;
+        EXPECT_EQ(FindSprite(sprite)->width, static_cast<std::int16_t>(w));
+        EXPECT_EQ(FindSprite(sprite)->height, static_cast<std::int16_t>(h));
+        EXPECT_EQ(FindSprite(sprite)->clipX, static_cast<std::int16_t>(c.x));
+        DisplaySprite(sprite, 0, 0);
+        DisplayTransparentSprite(sprite, -3, 7);
+    }
 }
 
 TEST_F(Sprites, DefaultKeyAppliesToSpritesMadeAfterIt) {
@@ -298,6 +326,21 @@ TEST_F(Sprites, AFailedCatchLeavesTheSpriteUnderItsNumber) {
     EXPECT_NE(CatchSprite(5, StagePicture3, StagePicture3Size, 0), 0);
     EXPECT_TRUE(ShowsStagePicture(5, StagePicture3));
     EXPECT_EQ(LiveSurfaceCount(), surfaces) << "the old surface went with the old sprite";
+}
+
+// Before InitSprite there is no registry: catching and loading fail, and the decoded
+// picture's temporary block goes back all the same.
+using SpritesBeforeInit = ScreenTest;
+TEST_F(SpritesBeforeInit, CatchAndLoadFreeTheDecodedPicture) {
+    ResetImageDecoders();
+    UsePNGImageDecoder();
+    const std::string logo = std::string(TEST_SOURCE_DIR) + "/../assets/logo.png";
+    const std::size_t before = HeapLiveBlocks(MainHeap);
+    EXPECT_EQ(CatchSprite(DynamicNumber, LogoImage, LogoImageSize, 0), 0);
+    EXPECT_EQ(CatchSprite(3, LogoImage, 0), 0);
+    EXPECT_EQ(LoadSprite(DynamicNumber, logo.c_str(), 0), 0);
+    EXPECT_EQ(HeapLiveBlocks(MainHeap), before);
+    ResetImageDecoders();
 }
 
 TEST_F(Sprites, LoadSpriteReadsAWholeFile) {
