@@ -365,13 +365,18 @@ void FillSpan(const PixelTarget& target, std::int32_t y, std::int32_t left, std:
     left = std::max(left, 0);
     right = std::min(right, target.width);
     if (left >= right) return;
+    if (BytesPerPixel(target.format) != 4) return FillSpanByPixel(target, y, left, right, pixel);
+    auto* row = reinterpret_cast<std::uint32_t*>(PixelAt(target, left, y));
+    std::fill_n(row, right - left, pixel);
+}
+
+void FillSpanByPixel(const PixelTarget& target, std::int32_t y, std::int32_t left, std::int32_t right,
+                     std::uint32_t pixel) {
+    if (y < 0 || y >= target.height) return;
     const std::uint32_t bpp = BytesPerPixel(target.format);
-    if (bpp == 4) {
-        auto* row = reinterpret_cast<std::uint32_t*>(PixelAt(target, left, y));
-        std::fill_n(row, right - left, pixel);
-        return;
+    for (std::int32_t x = std::max(left, 0); x < std::min(right, target.width); ++x) {
+        WritePixel(PixelAt(target, x, y), bpp, pixel);
     }
-    for (std::int32_t x = left; x < right; ++x) WritePixel(PixelAt(target, x, y), bpp, pixel);
 }
 
 }  // namespace platform

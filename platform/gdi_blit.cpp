@@ -85,8 +85,19 @@ struct Tap {
     std::uint64_t weight;
 };
 
-// Every destination pixel's taps along one axis, worked out once per stretch: the source
-// pixels of its footprint with their overlap, leaving out those past [0, size).
+// The source pixels of a footprint with their overlap, leaving out those past [0, size).
+template <typename Visit>
+void ForEachTap(const Footprint& f, std::int64_t destinationLength, std::int64_t offset, std::int64_t size,
+                Visit visit) {
+    std::int64_t first = std::max(f.begin / destinationLength, -offset);
+    std::int64_t last = std::min((f.end + destinationLength - 1) / destinationLength, size - offset);
+    for (std::int64_t i = first; i < last; ++i) {
+        std::int64_t weight = std::min(f.end, (i + 1) * destinationLength) - std::max(f.begin, i * destinationLength);
+        visit(Tap{offset + i, static_cast<std::uint64_t>(weight)});
+    }
+}
+
+// Every destination pixel's taps along one axis, worked out once per stretch.
 struct AxisTaps {
     std::vector<Tap> taps;
     std::vector<std::size_t> start;  // destination pixel d's taps are taps[start[d] .. start[d + 1])
@@ -97,13 +108,8 @@ AxisTaps TapsAlong(std::int64_t first, std::int64_t last, std::int64_t sourceLen
     AxisTaps axis;
     for (std::int64_t d = first; d < last; ++d) {
         axis.start.push_back(axis.taps.size());
-        Footprint f = FootprintOf(d, sourceLength, destinationLength, box);
-        std::int64_t i0 = std::max(f.begin / destinationLength, -offset);
-        std::int64_t i1 = std::min((f.end + destinationLength - 1) / destinationLength, size - offset);
-        for (std::int64_t i = i0; i < i1; ++i) {
-            std::int64_t weight = std::min(f.end, (i + 1) * destinationLength) - std::max(f.begin, i * destinationLength);
-            axis.taps.push_back({offset + i, static_cast<std::uint64_t>(weight)});
-        }
+        ForEachTap(FootprintOf(d, sourceLength, destinationLength, box), destinationLength, offset, size,
+                   [&](Tap tap) { axis.taps.push_back(tap); });
     }
     axis.start.push_back(axis.taps.size());
     return axis;
@@ -117,66 +123,105 @@ struct StretchRequest {
     int mode;
 };
 
-// One destination pixel's colour from its taps, or false when none lies in the source.
-// Halftone averages by area (rounded to nearest); black-on-white ANDs and white-on-black ORs
-// the covered pixels; colour-on-colour footprints hold one pixel.
-bool SampleColour(const StretchRequest& r, const Tap* xs, const Tap* xsEnd, const Tap* ys, const Tap* ysEnd,
-                  COLORREF* colour) {
+// One destination pixel's colour from the source pixels its footprint covers. Halftone
+// averages by area (rounded to nearest); black-on-white ANDs and white-on-black ORs the
+// covered pixels; colour-on-colour footprints hold one pixel.
+class Sample {
+public:
+    explicit Sample(const StretchRequest& r) : r_(r), bpp_(BytesPerPixel(r.source.format)) {}
+
+    void Add(const Tap& x, const Tap& y) {
+        const std::uint8_t* p = PixelAt(r_.source, std::int32_t(x.index), std::int32_t(y.index));
+        COLORREF c = ColourOfPixel(r_.source, ReadPixel(p, bpp_));
+        std::uint64_t w = x.weight * y.weight;
+        total_ += w;
+        for (int k = 0; k < 3; ++k) sums_[k] += w * ((c >> (8 * k)) & 255);
+        and_ &= c;
+        or_ |= c;
+    }
+
+    // False when no source pixel was covered.
+    bool Colour(COLORREF* colour) const {
+        if (total_ == 0) return false;
+        if (r_.mode == BLACKONWHITE) *colour = and_;
+        else if (r_.mode == 2) *colour = or_;  // WHITEONBLACK
+        else {
+            *colour = 0;
+            for (int k = 0; k < 3; ++k) *colour |= static_cast<COLORREF>((sums_[k] + total_ / 2) / total_) << (8 * k);
+        }
+        return true;
+    }
+
+private:
+    const StretchRequest& r_;
+    std::uint32_t bpp_;
     // A footprint covers at most 16384 x 16384 units (the largest bitmap side squared), so
     // even 255 times its whole weight fits in 64 bits.
-    std::uint64_t total = 0;
-    std::uint64_t sums[3] = {0, 0, 0};
-    COLORREF andColour = 0xFFFFFF, orColour = 0;
-    const std::uint32_t bpp = BytesPerPixel(r.source.format);
-    for (const Tap* ty = ys; ty < ysEnd; ++ty) {
-        for (const Tap* tx = xs; tx < xsEnd; ++tx) {
-            const std::uint8_t* p = PixelAt(r.source, std::int32_t(tx->index), std::int32_t(ty->index));
-            COLORREF c = ColourOfPixel(r.source, ReadPixel(p, bpp));
-            std::uint64_t w = tx->weight * ty->weight;
-            total += w;
-            for (int k = 0; k < 3; ++k) sums[k] += w * ((c >> (8 * k)) & 255);
-            andColour &= c;
-            orColour |= c;
-        }
-    }
-    if (total == 0) return false;
-    if (r.mode == BLACKONWHITE) *colour = andColour;
-    else if (r.mode == 2) *colour = orColour;  // WHITEONBLACK
-    else {
-        *colour = 0;
-        for (int k = 0; k < 3; ++k) *colour |= static_cast<COLORREF>((sums[k] + total / 2) / total) << (8 * k);
-    }
-    return true;
+    std::uint64_t total_ = 0;
+    std::uint64_t sums_[3] = {0, 0, 0};
+    COLORREF and_ = 0xFFFFFF, or_ = 0;
+};
+
+// The rectangle of destination offsets [dx0, dx1) x [dy0, dy1) inside the destination.
+struct Visible {
+    std::int64_t dx0, dx1, dy0, dy1;
+    bool Empty() const { return dx0 >= dx1 || dy0 >= dy1; }
+};
+
+Visible VisibleOf(const StretchRequest& r) {
+    return {std::max<std::int64_t>(0, -std::int64_t{r.x}),
+            std::min<std::int64_t>(r.width, std::int64_t{r.destination.width} - r.x),
+            std::max<std::int64_t>(0, -std::int64_t{r.y}),
+            std::min<std::int64_t>(r.height, std::int64_t{r.destination.height} - r.y)};
 }
 
-void Stretch(const StretchRequest& r, const PixelCopy& copy) {
-    const bool box = r.mode != COLORONCOLOR;
+void Put(const StretchRequest& r, const PixelCopy& copy, std::int64_t dx, std::int64_t dy, const Sample& sample) {
+    COLORREF colour;
+    if (!sample.Colour(&colour)) return;
     const std::uint32_t bpp = BytesPerPixel(r.destination.format);
-    std::int64_t dx0 = std::max<std::int64_t>(0, -std::int64_t{r.x});
-    std::int64_t dx1 = std::min<std::int64_t>(r.width, std::int64_t{r.destination.width} - r.x);
-    std::int64_t dy0 = std::max<std::int64_t>(0, -std::int64_t{r.y});
-    std::int64_t dy1 = std::min<std::int64_t>(r.height, std::int64_t{r.destination.height} - r.y);
-    if (dx0 >= dx1 || dy0 >= dy1) return;
-    AxisTaps xs = TapsAlong(dx0, dx1, r.sourceWidth, r.width, r.sourceX, r.source.width, box);
-    AxisTaps ys = TapsAlong(dy0, dy1, r.sourceHeight, r.height, r.sourceY, r.source.height, box);
-    for (std::int64_t dy = dy0; dy < dy1; ++dy) {
-        const Tap* yFirst = ys.taps.data() + ys.start[std::size_t(dy - dy0)];
-        const Tap* yLast = ys.taps.data() + ys.start[std::size_t(dy - dy0 + 1)];
-        for (std::int64_t dx = dx0; dx < dx1; ++dx) {
-            const Tap* xFirst = xs.taps.data() + xs.start[std::size_t(dx - dx0)];
-            const Tap* xLast = xs.taps.data() + xs.start[std::size_t(dx - dx0 + 1)];
-            COLORREF colour;
-            if (!SampleColour(r, xFirst, xLast, yFirst, yLast, &colour)) continue;
-            std::uint8_t* p = PixelAt(r.destination, std::int32_t(r.x + dx), std::int32_t(r.y + dy));
-            WritePixel(p, bpp, copy.FromColour(colour, ReadPixel(p, bpp)));
+    std::uint8_t* p = PixelAt(r.destination, std::int32_t(r.x + dx), std::int32_t(r.y + dy));
+    WritePixel(p, bpp, copy.FromColour(colour, ReadPixel(p, bpp)));
+}
+
+// Each axis's taps worked out once, then combined for every pixel.
+void StretchWithTapTables(const StretchRequest& r, const PixelCopy& copy, const Visible& v, bool box) {
+    AxisTaps xs = TapsAlong(v.dx0, v.dx1, r.sourceWidth, r.width, r.sourceX, r.source.width, box);
+    AxisTaps ys = TapsAlong(v.dy0, v.dy1, r.sourceHeight, r.height, r.sourceY, r.source.height, box);
+    for (std::int64_t dy = v.dy0; dy < v.dy1; ++dy) {
+        const Tap* yFirst = ys.taps.data() + ys.start[std::size_t(dy - v.dy0)];
+        const Tap* yLast = ys.taps.data() + ys.start[std::size_t(dy - v.dy0 + 1)];
+        for (std::int64_t dx = v.dx0; dx < v.dx1; ++dx) {
+            const Tap* xFirst = xs.taps.data() + xs.start[std::size_t(dx - v.dx0)];
+            const Tap* xLast = xs.taps.data() + xs.start[std::size_t(dx - v.dx0 + 1)];
+            Sample sample(r);
+            for (const Tap* ty = yFirst; ty < yLast; ++ty) {
+                for (const Tap* tx = xFirst; tx < xLast; ++tx) sample.Add(*tx, *ty);
+            }
+            Put(r, copy, dx, dy, sample);
         }
     }
 }
 
-}  // namespace
+// Each pixel's footprint worked out on its own: the plain loop the tap tables must match.
+void StretchByPixel(const StretchRequest& r, const PixelCopy& copy, const Visible& v, bool box) {
+    for (std::int64_t dy = v.dy0; dy < v.dy1; ++dy) {
+        Footprint fy = FootprintOf(dy, r.sourceHeight, r.height, box);
+        for (std::int64_t dx = v.dx0; dx < v.dx1; ++dx) {
+            Footprint fx = FootprintOf(dx, r.sourceWidth, r.width, box);
+            Sample sample(r);
+            ForEachTap(fy, r.height, r.sourceY, r.source.height, [&](Tap ty) {
+                ForEachTap(fx, r.width, r.sourceX, r.source.width, [&](Tap tx) { sample.Add(tx, ty); });
+            });
+            Put(r, copy, dx, dy, sample);
+        }
+    }
+}
 
-bool BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-            std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop) {
+// Whether a call takes the fast paths or the plain loops they must match.
+enum class Path { kFast, kPlain };
+
+bool CopyBlock(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
+               std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop, Path path) {
     if (!IsContext(dc) || !IsContext(source) || !KnownRop(rop) || width <= 0 || height <= 0) return false;
     PixelTarget to = TargetOf(dc), from = TargetOf(source);
     if (to.width == 0 || from.width == 0) return false;
@@ -193,11 +238,11 @@ bool BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int
     }
     // Within one context, rows go in the order that reads each source row before it is overwritten.
     const bool upward = dc == source && y > sourceY;
-    const bool plainCopy = rop == SRCCOPY && SameLayout(to, from);
+    const bool wholeRows = path == Path::kFast && rop == SRCCOPY && SameLayout(to, from);
     for (std::int64_t k = 0; k < rows.last - rows.first; ++k) {
         std::int64_t j = upward ? rows.last - 1 - k : rows.first + k;
         const std::int32_t fromX = std::int32_t(sourceX + columns.first), toX = std::int32_t(x + columns.first);
-        if (plainCopy) {
+        if (wholeRows) {
             std::memmove(PixelAt(to, toX, std::int32_t(y + j)), PixelAt(from, fromX, std::int32_t(sourceY + j)),
                          row.size() * toBpp);
             continue;
@@ -213,11 +258,11 @@ bool BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int
     return true;
 }
 
-bool StretchBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
-                std::uint32_t rop) {
+bool StretchBlock(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
+                  std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                  std::uint32_t rop, Path path) {
     if (width == sourceWidth && height == sourceHeight) {
-        return BitBlt(dc, x, y, width, height, source, sourceX, sourceY, rop);
+        return CopyBlock(dc, x, y, width, height, source, sourceX, sourceY, rop, path);
     }
     if (!IsContext(dc) || !IsContext(source) || !KnownRop(rop)) return false;
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
@@ -227,12 +272,46 @@ bool StretchBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std:
     StretchRequest request{TargetOf(dc), TargetOf(source), x, y, width, height,
                            sourceX, sourceY, sourceWidth, sourceHeight, mode};
     if (request.destination.width == 0 || request.source.width == 0) return false;
+    const Visible visible = VisibleOf(request);
+    if (visible.Empty()) return true;
+    const PixelCopy copy(request.destination, request.source, rop);
+    const bool box = mode != COLORONCOLOR;
+    if (path == Path::kPlain) {
+        StretchByPixel(request, copy, visible, box);
+        return true;
+    }
     try {
-        Stretch(request, PixelCopy(request.destination, request.source, rop));
+        StretchWithTapTables(request, copy, visible, box);
     } catch (const std::bad_alloc&) {
         return false;  // the tap tables did not fit
     }
     return true;
+}
+
+}  // namespace
+
+bool BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
+            std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop) {
+    return CopyBlock(dc, x, y, width, height, source, sourceX, sourceY, rop, Path::kFast);
+}
+
+bool BitBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
+                   std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop) {
+    return CopyBlock(dc, x, y, width, height, source, sourceX, sourceY, rop, Path::kPlain);
+}
+
+bool StretchBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
+                std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
+                std::uint32_t rop) {
+    return StretchBlock(dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop,
+                        Path::kFast);
+}
+
+bool StretchBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
+                       std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
+                       std::int32_t sourceHeight, std::uint32_t rop) {
+    return StretchBlock(dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop,
+                        Path::kPlain);
 }
 
 // The system has no icons: an icon handle names nothing that could be drawn or destroyed.

@@ -71,9 +71,12 @@ std::pair<std::int64_t, std::int64_t> VisibleSteps(std::int64_t start, int direc
     return {std::max<std::int64_t>(first, 0), std::min<std::int64_t>(last, run - 1)};
 }
 
-void DrawLine(const Painter& painter, const PixelTarget& target, Point from, Point to) {
+// Horizontal lines as spans, or stepped like any other line: the plain loop the spans must match.
+enum class Horizontal { kSpans, kSteps };
+
+void DrawLine(const Painter& painter, const PixelTarget& target, Point from, Point to, Horizontal horizontal) {
     std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
-    if (dy == 0 && dx != 0) {  // a horizontal line is one span, without its end point
+    if (dy == 0 && dx != 0 && horizontal == Horizontal::kSpans) {  // one span, without its end point
         std::int64_t left = dx > 0 ? from.x : std::int64_t{to.x} + 1, right = dx > 0 ? to.x : std::int64_t{from.x} + 1;
         painter.Span(from.y, std::int32_t(std::clamp<std::int64_t>(left, -1, target.width)),
                      std::int32_t(std::clamp<std::int64_t>(right, -1, target.width)));
@@ -106,6 +109,17 @@ void DrawOutline(const Painter& pen, std::int32_t left, std::int32_t top, std::i
     }
 }
 
+bool DrawLineTo(HDC dc, std::int32_t x, std::int32_t y, Horizontal horizontal) {
+    if (!IsContext(dc)) return false;
+    Point from = dc->position;
+    dc->position = Point{x, y};
+    if (!Draws(dc->pen)) return true;
+    PixelTarget target = TargetOf(dc);
+    if (target.width == 0) return true;
+    DrawLine(Painter(target, dc->rop2, dc->pen->colour), target, from, dc->position, horizontal);
+    return true;
+}
+
 }  // namespace
 
 bool MoveToEx(HDC dc, std::int32_t x, std::int32_t y, Point* previous) {
@@ -115,16 +129,9 @@ bool MoveToEx(HDC dc, std::int32_t x, std::int32_t y, Point* previous) {
     return true;
 }
 
-bool LineTo(HDC dc, std::int32_t x, std::int32_t y) {
-    if (!IsContext(dc)) return false;
-    Point from = dc->position;
-    dc->position = Point{x, y};
-    if (!Draws(dc->pen)) return true;
-    PixelTarget target = TargetOf(dc);
-    if (target.width == 0) return true;
-    DrawLine(Painter(target, dc->rop2, dc->pen->colour), target, from, dc->position);
-    return true;
-}
+bool LineTo(HDC dc, std::int32_t x, std::int32_t y) { return DrawLineTo(dc, x, y, Horizontal::kSpans); }
+
+bool LineToByPixel(HDC dc, std::int32_t x, std::int32_t y) { return DrawLineTo(dc, x, y, Horizontal::kSteps); }
 
 bool Rectangle(HDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     if (!IsContext(dc)) return false;

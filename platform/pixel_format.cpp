@@ -49,6 +49,10 @@ std::uint32_t UnpackPixel(const PixelFormat& format, std::uint32_t pixel) {
     if (format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF) {  // the usual case
         return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16);
     }
+    return UnpackPixelByChannel(format, pixel);
+}
+
+std::uint32_t UnpackPixelByChannel(const PixelFormat& format, std::uint32_t pixel) {
     return UnpackChannel(pixel, format.redMask) | UnpackChannel(pixel, format.greenMask) << 8 |
            UnpackChannel(pixel, format.blueMask) << 16;
 }

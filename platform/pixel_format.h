@@ -33,6 +33,9 @@ inline bool operator==(const PixelFormat& a, const PixelFormat& b) {
 std::uint32_t PackColour(const PixelFormat& format, std::uint32_t colour);
 // Colour of a pixel value: each channel widened back to 8 bits by repeating its top bits.
 std::uint32_t UnpackPixel(const PixelFormat& format, std::uint32_t pixel);
+// The same, channel by channel for every format: the plain loop the shortcut for 8-bit blue,
+// green, red channels must match.
+std::uint32_t UnpackPixelByChannel(const PixelFormat& format, std::uint32_t pixel);
 // The mask of a pixel value's meaningful bits (colour and alpha; never the unused byte).
 std::uint32_t SignificantBits(const PixelFormat& format);
 

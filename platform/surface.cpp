@@ -1,13 +1,12 @@
 #include "platform/surface.h"
 
-#include <emmintrin.h>
-
 #include <algorithm>
 #include <cstring>
 
 #include "platform/display.h"
 #include "platform/gdi.h"
 #include "platform/host.h"
+#include "platform/surface_rows.h"
 
 namespace platform {
 
@@ -22,24 +21,6 @@ bool Within(const Rect& r, std::int32_t width, std::int32_t height) {
 
 Rect WholeOf(const Surface& s) { return {0, 0, s.Width(), s.Height()}; }
 
-// A 32-bit row keyed on one value, four pixels at a time: keyed pixels keep the destination.
-void CopyKeyedRow32(std::uint8_t* d, const std::uint8_t* s, std::int32_t w, std::uint32_t mask, std::uint32_t key) {
-    const __m128i maskV = _mm_set1_epi32(static_cast<int>(mask)), keyV = _mm_set1_epi32(static_cast<int>(key));
-    std::int32_t i = 0;
-    for (; i + 4 <= w; i += 4) {
-        __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
-        __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(source, maskV), keyV);
-        __m128i target = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 4 * i));
-        __m128i out = _mm_or_si128(_mm_and_si128(keyed, target), _mm_andnot_si128(keyed, source));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 4 * i), out);
-    }
-    for (; i < w; ++i) {
-        std::uint32_t v;
-        std::memcpy(&v, s + 4 * i, 4);
-        if ((v & mask) != key) std::memcpy(d + 4 * i, &v, 4);
-    }
-}
-
 // Copies a rectangle row by row; keyed: pixels whose significant bits fall in [low, high] are skipped.
 void CopyRect(Surface& to, std::int32_t x, std::int32_t y, const Surface& from, const Rect& r, const ColorKey* key) {
     const std::uint32_t bpp = BytesPerPixel(to.Format());
@@ -53,22 +34,7 @@ void CopyRect(Surface& to, std::int32_t x, std::int32_t y, const Surface& from, 
         }
         const std::uint32_t mask = SignificantBits(from.Format());
         const std::uint32_t low = key->low & mask, span = (key->high & mask) - low;
-        if (bpp == 4 && span == 0) {
-            CopyKeyedRow32(d, s, w, mask, low);
-            continue;
-        }
-        if (bpp == 4) {
-            for (std::int32_t i = 0; i < w; ++i) {
-                std::uint32_t v;
-                std::memcpy(&v, s + 4 * i, 4);
-                if ((v & mask) - low > span) std::memcpy(d + 4 * i, &v, 4);
-            }
-            continue;
-        }
-        for (std::int32_t i = 0; i < w; ++i) {
-            std::uint32_t v = ReadPixel(s + i * bpp, bpp);
-            if ((v & mask) - low > span) WritePixel(d + i * bpp, bpp, v);
-        }
+        CopyKeyedRow(d, s, w, bpp, mask, low, span);
     }
 }
 

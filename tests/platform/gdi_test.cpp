@@ -16,7 +16,8 @@ namespace {
 using Pixels = std::set<std::pair<int, int>>;
 
 // A device-independent section selected into its own memory context. Stored pixels are read
-// at the documented layout, worked out here: rows padded to 4 bytes, bottom-up unless top-down.
+// where such a section keeps them, worked out here apart from the code under test: rows padded
+// to 4 bytes, bottom-up unless the height is negative.
 class Canvas {
 public:
     Canvas(std::int32_t width, std::int32_t height, std::uint16_t bitsPerPixel = 32, bool topDown = false,
