@@ -37,7 +37,7 @@ void ShowMessageBox(const char* text, const char* caption) {
 
 // After a stop signal the status is the shell's: 128 + the signal.
 [[noreturn]] void Exit(int status) {
-    if (int signal = StopSignal()) status = 128 + signal;
+    if (int stop = StopSignal()) status = 128 + stop;
     HostLog("exit %d after %llu frames presented", status, static_cast<unsigned long long>(presented));
     SDL_Quit();
     std::fflush(nullptr);
