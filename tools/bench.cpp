@@ -1,12 +1,14 @@
 // quorvelt-bench: the demo's worst frame, drawn on the headless host through the run-time's
 // 3D sprites, then the same frame through the plain reference rasteriser and through SDL2's
-// software renderer, and a memset plus memcpy of one frame as the floor. Prints the median
-// milliseconds of each, checks the project's frame against the reference pixel for pixel,
-// and ends with one JSON line.
+// software renderer, and a memset plus memcpy of one frame as the floor: the best case, with
+// hot buffers and no present. Prints the median milliseconds of each, checks the project's
+// frame against the reference pixel for pixel, counts the pixels where SDL's frame differs
+// from the reference, and ends with one JSON line.
 //
-//   quorvelt-bench [--frames N] [--sse2] [--frame-only]
+//   quorvelt-bench [--frames N] [--sse2] [--frame-only] [--demo PASSES [--demo-runs N]]
 //
-// --sse2 limits the span kernels to SSE2; --frame-only times the project's frame alone (for profiling).
+// --sse2 limits the span kernels to SSE2; --frame-only times the project's frame alone (for
+// profiling); --demo also times the real demo's passes, each of them N times (5 by default).
 #include <SDL.h>
 
 #include <algorithm>
@@ -205,62 +207,126 @@ std::int64_t DifferingPixels(const Surface* a, const Surface* b) {
     return n;
 }
 
-// SDL's software renderer on the same frame: keyed textures made from the same pixels,
-// additive geometry with the vertex alpha, keyed copies for the 2D pictures.
+// SDL's software renderer on the same frame, drawn as a careful SDL program would: keyed
+// textures made from the same pixels, keyed copies for the 2D pictures, and one
+// SDL_RenderGeometry call per texture holding all of that texture's quads. Every quad blends
+// additively, and saturating additions of non-negative terms give the same sum in any order,
+// so batching by texture leaves the frame as drawing in scene order would.
+struct SdlBatch {
+    SDL_Texture* texture = nullptr;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+};
+
 struct SdlFrame {
     SDL_Surface* target = nullptr;
     SDL_Renderer* renderer = nullptr;
-    std::vector<SDL_Texture*> textures;  // by scene.textures, then scene.blits
+    std::vector<SDL_Texture*> blits;  // by scene.blits
+    std::vector<SdlBatch> batches;    // by scene.textures
 };
+
+bool SdlFailed(const char* call) {
+    std::fprintf(stderr, "quorvelt-bench: %s: %s\n", call, SDL_GetError());
+    return false;
+}
 
 SDL_Texture* SdlTexture(SDL_Renderer* renderer, SpriteHandle sprite, std::uint32_t key, bool additive) {
     const Surface* s = SurfaceOf(sprite);
     SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, s->Width(), s->Height(), 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!copy) {
+        SdlFailed("SDL_CreateRGBSurfaceWithFormat");
+        return nullptr;
+    }
     for (std::int32_t y = 0; y < s->Height(); ++y) {
         std::memcpy(static_cast<std::uint8_t*>(copy->pixels) + y * copy->pitch,
                     s->Pixels() + std::size_t(y) * s->Pitch(), std::size_t(s->Width()) * 4);
     }
-    SDL_SetColorKey(copy, SDL_TRUE, key);
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, copy);
+    SDL_Texture* texture = SDL_SetColorKey(copy, SDL_TRUE, key) == 0 ? SDL_CreateTextureFromSurface(renderer, copy)
+                                                                      : nullptr;
     SDL_FreeSurface(copy);
-    if (additive) SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD);
+    if (!texture) {
+        SdlFailed("a keyed texture");
+        return nullptr;
+    }
+    if (additive && SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD) != 0) {
+        SdlFailed("SDL_SetTextureBlendMode");
+        SDL_DestroyTexture(texture);
+        return nullptr;
+    }
     return texture;
 }
 
-bool OpenSdl(const Scene& scene, SdlFrame* sdl) {
-    sdl->target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
-    sdl->renderer = sdl->target ? SDL_CreateSoftwareRenderer(sdl->target) : nullptr;
-    if (!sdl->renderer) return false;
-    for (SpriteHandle t : scene.textures) sdl->textures.push_back(SdlTexture(sdl->renderer, t, 0, true));
-    for (const Blit& b : scene.blits) sdl->textures.push_back(SdlTexture(sdl->renderer, b.sprite, 0xFF00FF, false));
-    return true;
-}
-
-void DrawSdlFrame(const Scene& scene, const SdlFrame& sdl) {
-    SDL_Renderer* r = sdl.renderer;
-    SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-    SDL_RenderClear(r);
-    const std::size_t blitBase = scene.textures.size();
-    for (int b = 0; b < 2; ++b) {
-        SDL_Rect to{0, scene.blits[b].y, kWidth, SurfaceOf(scene.blits[b].sprite)->Height()};
-        SDL_RenderCopy(r, sdl.textures[blitBase + b], nullptr, &to);
-    }
-    static const int kIndices[6] = {0, 1, 2, 1, 3, 2};
+// Every quad of the scene as two triangles in the batch of its texture.
+void Batch(const Scene& scene, SdlFrame* sdl) {
     for (const Draw& d : scene.draws) {
         const Surface* texture = FindSprite3D(d.sprite)->surface;
         std::size_t which = 0;
         while (SurfaceOf(scene.textures[which]) != texture) ++which;
-        SDL_Vertex v[4];
+        SdlBatch& batch = sdl->batches[which];
+        const int base = int(batch.vertices.size());
         for (int k = 0; k < 4; ++k) {
-            v[k].position = {d.quad[k].sx, d.quad[k].sy};
-            v[k].color = {255, 255, 255, std::uint8_t(d.quad[k].color >> 24)};
-            v[k].tex_coord = {d.quad[k].tu, d.quad[k].tv};
+            batch.vertices.push_back({{d.quad[k].sx, d.quad[k].sy},
+                                      {255, 255, 255, std::uint8_t(d.quad[k].color >> 24)},
+                                      {d.quad[k].tu, d.quad[k].tv}});
         }
-        SDL_RenderGeometry(r, sdl.textures[which], v, 4, kIndices, 6);
+        for (int k : {0, 1, 2, 1, 3, 2}) batch.indices.push_back(base + k);
     }
-    SDL_Rect logo{0, 0, kWidth, SurfaceOf(scene.blits[2].sprite)->Height()};
-    SDL_RenderCopy(r, sdl.textures[blitBase + 2], nullptr, &logo);
-    SDL_RenderFlush(r);
+}
+
+bool OpenSdl(const Scene& scene, SdlFrame* sdl) {
+    sdl->target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
+    if (!sdl->target) return SdlFailed("SDL_CreateRGBSurfaceWithFormat");
+    sdl->renderer = SDL_CreateSoftwareRenderer(sdl->target);
+    if (!sdl->renderer) return SdlFailed("SDL_CreateSoftwareRenderer");
+    for (SpriteHandle t : scene.textures) {
+        sdl->batches.push_back({SdlTexture(sdl->renderer, t, 0, true), {}, {}});
+        if (!sdl->batches.back().texture) return false;
+    }
+    for (const Blit& b : scene.blits) {
+        sdl->blits.push_back(SdlTexture(sdl->renderer, b.sprite, 0xFF00FF, false));
+        if (!sdl->blits.back()) return false;
+    }
+    Batch(scene, sdl);
+    return true;
+}
+
+void CloseSdl(SdlFrame* sdl) {
+    for (SdlBatch& batch : sdl->batches) SDL_DestroyTexture(batch.texture);
+    for (SDL_Texture* texture : sdl->blits) SDL_DestroyTexture(texture);
+    if (sdl->renderer) SDL_DestroyRenderer(sdl->renderer);
+    if (sdl->target) SDL_FreeSurface(sdl->target);
+}
+
+bool SdlBlit(const Scene& scene, const SdlFrame& sdl, std::size_t b) {
+    SDL_Rect to{0, scene.blits[b].y, kWidth, SurfaceOf(scene.blits[b].sprite)->Height()};
+    return SDL_RenderCopy(sdl.renderer, sdl.blits[b], nullptr, &to) == 0 || SdlFailed("SDL_RenderCopy");
+}
+
+bool DrawSdlFrame(const Scene& scene, const SdlFrame& sdl) {
+    SDL_Renderer* r = sdl.renderer;
+    if (SDL_SetRenderDrawColor(r, 0, 0, 0, 255) != 0 || SDL_RenderClear(r) != 0) return SdlFailed("clearing");
+    if (!SdlBlit(scene, sdl, 0) || !SdlBlit(scene, sdl, 1)) return false;
+    for (const SdlBatch& b : sdl.batches) {
+        if (b.indices.empty()) continue;
+        if (SDL_RenderGeometry(r, b.texture, b.vertices.data(), int(b.vertices.size()), b.indices.data(),
+                               int(b.indices.size())) != 0) {
+            return SdlFailed("SDL_RenderGeometry");
+        }
+    }
+    if (!SdlBlit(scene, sdl, 2)) return false;
+    return SDL_RenderFlush(r) == 0 || SdlFailed("SDL_RenderFlush");
+}
+
+// Pixels whose colour differs from the reference frame's (SDL's unused byte is not compared).
+std::int64_t SdlDifferingPixels(const SdlFrame& sdl, const Surface* reference) {
+    std::int64_t n = 0;
+    for (std::int32_t y = 0; y < kHeight; ++y) {
+        auto* rs = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(sdl.target->pixels) +
+                                                          std::size_t(y) * std::size_t(sdl.target->pitch));
+        auto* rr = reinterpret_cast<const std::uint32_t*>(reference->Pixels() + std::size_t(y) * reference->Pitch());
+        for (std::int32_t x = 0; x < kWidth; ++x) n += ((rs[x] ^ rr[x]) & 0x00FFFFFF) != 0;
+    }
+    return n;
 }
 
 double FloorMilliseconds(int runs) {
@@ -283,60 +349,101 @@ bool StartRunTime() {
 }
 
 
-// The real demo runs in a child process: it starts and ends the whole run-time on its own.
-bool MeasureDemo(std::uint32_t passes, DemoBenchResult& result) {
+// Reads exactly size bytes, however the pipe hands them over.
+bool ReadAll(int fd, void* into, std::size_t size) {
+    auto* bytes = static_cast<std::uint8_t*>(into);
+    while (size > 0) {
+        ssize_t got = read(fd, bytes, size);
+        if (got <= 0) return false;
+        bytes += got, size -= std::size_t(got);
+    }
+    return true;
+}
+
+bool WriteAll(int fd, const void* from, std::size_t size) {
+    auto* bytes = static_cast<const std::uint8_t*>(from);
+    while (size > 0) {
+        ssize_t put = write(fd, bytes, size);
+        if (put <= 0) return false;
+        bytes += put, size -= std::size_t(put);
+    }
+    return true;
+}
+
+// One run of the real demo in a child process, which starts and ends the whole run-time on
+// its own; the pass times come back through a pipe.
+bool MeasureDemoOnce(std::uint32_t passes, DemoRun& run) {
     int channel[2];
     if (pipe(channel) != 0) return false;
     pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        bool ok = RunDemoBench(passes, result);
-        ok = ok && write(channel[1], &result, sizeof result) == ssize_t(sizeof result);
+        bool ok = RunDemoBench(passes, run);
+        const double measured[3] = {run.scene3DMs, run.emittersMs, run.bandMs};
+        const std::uint64_t count = run.passMs.size();
+        ok = ok && WriteAll(channel[1], &count, sizeof count) &&
+             WriteAll(channel[1], measured, sizeof measured) &&
+             WriteAll(channel[1], run.passMs.data(), count * sizeof(double));
         _exit(ok ? 0 : 1);
     }
     close(channel[1]);
-    bool ok = child > 0 && read(channel[0], &result, sizeof result) == ssize_t(sizeof result);
+    std::uint64_t count = 0;
+    double measured[3] = {};
+    bool ok = child > 0 && ReadAll(channel[0], &count, sizeof count) && count == passes &&
+              ReadAll(channel[0], measured, sizeof measured);
+    if (ok) {
+        run.passMs.resize(count);
+        ok = ReadAll(channel[0], run.passMs.data(), count * sizeof(double));
+        run.scene3DMs = measured[0], run.emittersMs = measured[1], run.bandMs = measured[2];
+    }
     close(channel[0]);
     int status = 0;
     if (child > 0) waitpid(child, &status, 0);
     return ok && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+bool MeasureDemo(std::uint32_t passes, std::uint32_t runs, DemoBenchResult& result) {
+    std::vector<DemoRun> measured(runs);
+    for (DemoRun& run : measured) {
+        if (!MeasureDemoOnce(passes, run)) return false;
+    }
+    return SummariseDemoRuns(measured, result);
+}
+
 void PrintDemo(const DemoBenchResult& demo, double frameMs, double sdlMs) {
-    std::printf("real demo, %u passes: median %.3f ms, p99 %.3f ms, worst %.3f ms (%.3f ms after the first second)"
-                " of CPU per frame\n", demo.passes, demo.medianMs, demo.p99Ms, demo.worstMs, demo.worstWarmMs);
+    std::printf("real demo, %u passes, each taken at its fastest of %u runs: median %.3f ms, p99 %.3f ms, "
+                "worst %.3f ms (pass %u), %.3f ms after the first second, of CPU per frame\n",
+                demo.passes, demo.runs, demo.medianMs, demo.p99Ms, demo.worstMs, demo.worstPass, demo.worstWarmMs);
     std::printf("3D phase share    %9.1f %%\n", demo.share3D * 100);
     std::printf("worst / synthetic %9.2f  (synthetic worst case %.3f ms; SDL2 software %.1f ms for scale)\n",
                 demo.worstMs / frameMs, frameMs, sdlMs);
     std::printf("set-up: emitters' textures %.2f ms, band's gradients %.2f ms\n", demo.emittersMs, demo.bandMs);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+struct Options {
     int frames = 31;
     std::uint32_t demoPasses = 0;
-    bool sse2 = false, frameOnly = false;
-    for (int i = 1; i < argc; ++i) {
-        if (!std::strcmp(argv[i], "--frames") && i + 1 < argc) frames = std::max(1, std::atoi(argv[++i]));
-        else if (!std::strcmp(argv[i], "--demo") && i + 1 < argc) demoPasses = std::uint32_t(std::max(1, std::atoi(argv[++i])));
-        else if (!std::strcmp(argv[i], "--sse2")) sse2 = true;
-        else if (!std::strcmp(argv[i], "--frame-only")) frameOnly = true;
-        else return std::fprintf(stderr, "usage: quorvelt-bench [--frames N] [--demo PASSES] [--sse2] [--frame-only]\n"), 2;
-    }
-    DemoBenchResult demo{};
-    if (demoPasses && !MeasureDemo(demoPasses, demo)) return std::fprintf(stderr, "quorvelt-bench: the demo run failed\n"), 1;
-    if (!StartRunTime()) return std::fprintf(stderr, "quorvelt-bench: the run-time did not start\n"), 1;
-    raster::ForceSse2Spans(sse2);
-    Scene scene = MakeScene();
+    std::uint32_t demoRuns = 5;
+    bool sse2 = false;
+    bool frameOnly = false;
+};
 
-    double frameMs = Median(frames, [&] { DrawProjectFrame(scene); });
-    const double frameFastest = fastest;
-    if (frameOnly) {
-        std::printf("project frame %.3f ms, fastest %.3f ms (%s)\n", frameMs, frameFastest,
-                    raster::SpanInstructionSet());
-        return 0;
+bool ParseOptions(int argc, char** argv, Options* o) {
+    auto count = [&](int& i) { return i + 1 < argc ? std::max(1, std::atoi(argv[++i])) : 0; };
+    for (int i = 1; i < argc; ++i) {
+        int n = 1;
+        if (!std::strcmp(argv[i], "--frames")) n = o->frames = count(i);
+        else if (!std::strcmp(argv[i], "--demo")) n = int(o->demoPasses = std::uint32_t(count(i)));
+        else if (!std::strcmp(argv[i], "--demo-runs")) n = int(o->demoRuns = std::uint32_t(count(i)));
+        else if (!std::strcmp(argv[i], "--sse2")) o->sse2 = true;
+        else if (!std::strcmp(argv[i], "--frame-only")) o->frameOnly = true;
+        else n = 0;
+        if (n == 0) return false;
     }
+    return true;
+}
+
+Surface* MakeReferenceSurface() {
     Surface* reference = nullptr;
     SurfaceDesc desc{};
     desc.size = kSurfaceDescSize;
@@ -345,45 +452,97 @@ int main(int argc, char** argv) {
     desc.height = kHeight;
     desc.pixelFormat = ScreenBackBuffer->Format();
     desc.caps.caps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
-    if (ScreenDirectDraw->CreateSurface(&desc, &reference, nullptr) != DD_OK) return 1;
-    double referenceMs = Median(3, [&] { DrawReferenceFrame(scene, reference); });
-    std::int64_t differing = DifferingPixels(ScreenBackBuffer, reference);
+    return ScreenDirectDraw->CreateSurface(&desc, &reference, nullptr) == DD_OK ? reference : nullptr;
+}
 
-    SdlFrame sdl;
-    if (!OpenSdl(scene, &sdl)) return std::fprintf(stderr, "quorvelt-bench: %s\n", SDL_GetError()), 1;
-    double sdlMs = Median(std::max(3, frames / 4), [&] { DrawSdlFrame(scene, sdl); });
-    double floorMs = FloorMilliseconds(201);
+struct Figures {
+    double frameMs, frameFastest, referenceMs, sdlMs, floorMs;
+    std::int64_t differing, sdlDiffering;
+};
 
+void PrintFigures(const Scene& scene, const Options& o, const Figures& f) {
     std::printf("workload: %zu quads (%d flames, %d burst particles, 1 stage picture) and 3 keyed 800-wide blits\n",
                 scene.draws.size(), kEmitters * kFlamesPerEmitter, kBurstParticles);
     std::printf("span kernels: %s\n", raster::SpanInstructionSet());
-    std::printf("project frame     %9.3f ms (median of %d; fastest %.3f ms)\n", frameMs, frames, frameFastest);
-    std::printf("floor             %9.3f ms  (memset + memcpy of one 800x600x4 frame)\n", floorMs);
-    std::printf("SDL2 software     %9.3f ms\n", sdlMs);
-    std::printf("scalar reference  %9.3f ms\n", referenceMs);
-    std::printf("frame / floor     %9.2f\n", frameMs / floorMs);
-    std::printf("SDL2 / frame      %9.2f\n", sdlMs / frameMs);
-    std::printf("reference / frame %9.2f\n", referenceMs / frameMs);
-    std::printf("frame equals the reference pixel for pixel: %s (%lld pixels differ)\n", differing == 0 ? "yes" : "NO",
-                static_cast<long long>(differing));
-    if (demoPasses) PrintDemo(demo, frameMs, sdlMs);
-    if (demoPasses) {
-        std::printf("{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"reference_ms\": %.3f, "
-                    "\"demo_median_ms\": %.3f, \"demo_p99_ms\": %.3f, \"demo_worst_ms\": %.3f, \"demo_worst_warm_ms\": %.3f, \"demo_3d_share\": %.3f, "
-                    "\"setup_emitters_ms\": %.3f, \"setup_band_ms\": %.3f}\n",
-                    frameMs, floorMs, sdlMs, referenceMs, demo.medianMs, demo.p99Ms, demo.worstMs, demo.worstWarmMs, demo.share3D,
-                    demo.emittersMs, demo.bandMs);
-    } else {
-        std::printf("{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"reference_ms\": %.3f}\n", frameMs,
-                    floorMs, sdlMs, referenceMs);
-    }
+    std::printf("project frame     %9.3f ms (median of %d; fastest %.3f ms)\n", f.frameMs, o.frames, f.frameFastest);
+    std::printf("floor, best case  %9.3f ms  (memset + memcpy of one 800x600x4 frame: hot buffers, no present)\n",
+                f.floorMs);
+    std::printf("SDL2 software     %9.3f ms  (%lld of %d pixels differ from the reference; quads batched by texture)\n",
+                f.sdlMs, static_cast<long long>(f.sdlDiffering), kWidth * kHeight);
+    std::printf("scalar reference  %9.3f ms\n", f.referenceMs);
+    std::printf("frame / floor     %9.2f\n", f.frameMs / f.floorMs);
+    std::printf("SDL2 / frame      %9.2f\n", f.sdlMs / f.frameMs);
+    std::printf("reference / frame %9.2f\n", f.referenceMs / f.frameMs);
+    std::printf("frame equals the reference pixel for pixel: %s (%lld pixels differ)\n",
+                f.differing == 0 ? "yes" : "NO", static_cast<long long>(f.differing));
+}
 
-    SDL_DestroyRenderer(sdl.renderer);
-    SDL_FreeSurface(sdl.target);
+void PrintJson(const Figures& f, const DemoBenchResult* demo) {
+    std::printf("{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"sdl_differing_pixels\": %lld, "
+                "\"reference_ms\": %.3f",
+                f.frameMs, f.floorMs, f.sdlMs, static_cast<long long>(f.sdlDiffering), f.referenceMs);
+    if (demo) {
+        std::printf(", \"demo_runs\": %u, \"demo_median_ms\": %.3f, \"demo_p99_ms\": %.3f, \"demo_worst_ms\": %.3f, "
+                    "\"demo_worst_pass\": %u, \"demo_worst_warm_ms\": %.3f, \"demo_3d_share\": %.3f, "
+                    "\"setup_emitters_ms\": %.3f, \"setup_band_ms\": %.3f",
+                    demo->runs, demo->medianMs, demo->p99Ms, demo->worstMs, demo->worstPass, demo->worstWarmMs,
+                    demo->share3D, demo->emittersMs, demo->bandMs);
+    }
+    std::printf("}\n");
+}
+
+// The reference and SDL frames, timed and compared; false when SDL could not draw.
+bool MeasurePeers(const Scene& scene, const Options& o, Figures* f) {
+    Surface* reference = MakeReferenceSurface();
+    if (!reference) return false;
+    f->referenceMs = Median(3, [&] { DrawReferenceFrame(scene, reference); });
+    f->differing = DifferingPixels(ScreenBackBuffer, reference);
+    SdlFrame sdl;
+    bool drawn = OpenSdl(scene, &sdl);
+    f->sdlMs = drawn ? Median(std::max(3, o.frames / 4), [&] { drawn = DrawSdlFrame(scene, sdl) && drawn; }) : 0;
+    if (drawn) f->sdlDiffering = SdlDifferingPixels(sdl, reference);
+    CloseSdl(&sdl);
     reference->Release();
+    return drawn;
+}
+
+void EndRunTime() {
     FreeAllSprites3D();
     EndSprite();
     EndKeyboard();
     HeapDestroy(MainHeap);
-    return differing == 0 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, &o)) {
+        std::fprintf(stderr, "usage: quorvelt-bench [--frames N] [--sse2] [--frame-only] [--demo PASSES "
+                             "[--demo-runs N]]\n");
+        return 2;
+    }
+    DemoBenchResult demo{};
+    if (o.demoPasses && !MeasureDemo(o.demoPasses, o.demoRuns, demo)) {
+        return std::fprintf(stderr, "quorvelt-bench: the demo run failed\n"), 1;
+    }
+    if (!StartRunTime()) return std::fprintf(stderr, "quorvelt-bench: the run-time did not start\n"), 1;
+    raster::ForceSse2Spans(o.sse2);
+    Scene scene = MakeScene();
+    Figures f{};
+    f.frameMs = Median(o.frames, [&] { DrawProjectFrame(scene); });
+    f.frameFastest = fastest;
+    if (o.frameOnly) {
+        std::printf("project frame %.3f ms, fastest %.3f ms (%s)\n", f.frameMs, f.frameFastest,
+                    raster::SpanInstructionSet());
+        EndRunTime();
+        return 0;
+    }
+    if (!MeasurePeers(scene, o, &f)) return std::fprintf(stderr, "quorvelt-bench: a peer could not draw\n"), 1;
+    f.floorMs = FloorMilliseconds(201);
+    PrintFigures(scene, o, f);
+    if (o.demoPasses) PrintDemo(demo, f.frameMs, f.sdlMs);
+    PrintJson(f, o.demoPasses ? &demo : nullptr);
+    EndRunTime();
+    return f.differing == 0 ? 0 : 1;
 }

@@ -1,8 +1,9 @@
 // quorvelt-picture-bench: how long reading and converting the five embedded pictures onto a
-// 32-bit (blue, green, red, pad) screen takes. Prints the median of several runs per picture
-// and their sum, then one JSON line.
+// 32-bit (blue, green, red, pad) screen takes, in processor time. Prints the median of several
+// runs per picture and their sum, then one JSON line.
+#include <time.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -25,6 +26,13 @@ struct Asset {
     std::int32_t flags;  // as the demo catches it
 };
 
+// Processor time of this thread: the machine is shared, so wall time would count others' work.
+double CpuMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     std::size_t n = values.size();
@@ -32,9 +40,9 @@ double Median(std::vector<double> values) {
 }
 
 // One catch as the demo makes it (no length known): read, convert into a surface of the picture's size, give
-// the block back. Milliseconds.
+// the block back. Milliseconds of processor time.
 double Catch(const Asset& asset, std::vector<std::uint8_t>& surface) {
-    auto start = std::chrono::steady_clock::now();
+    const double start = CpuMilliseconds();
     SpritePicture picture = ReadSpritePicture(asset.data, asset.flags);
     if (!picture) {
         std::fprintf(stderr, "picture-bench: %s: %s\n", asset.name, platform::LastError());
@@ -44,7 +52,7 @@ double Catch(const Asset& asset, std::vector<std::uint8_t>& surface) {
     surface.resize(pitch * static_cast<std::size_t>(picture.height));
     CopySpritePixels(picture, surface.data(), static_cast<std::int32_t>(pitch), asset.flags);
     FreeSpritePicture(picture);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return CpuMilliseconds() - start;
 }
 
 }  // namespace
@@ -72,7 +80,7 @@ int main(int argc, char** argv) {
         }
         totals.push_back(total);
     }
-    std::printf("%-12s %10s\n", "picture", "median ms");
+    std::printf("%-12s %10s\n", "picture", "median ms of CPU");
     std::string json =
         "{\"bench\":\"pictures\",\"screen_format\":7,\"runs\":" + std::to_string(runs) + ",\"median_ms\":{";
     for (std::size_t i = 0; i < std::size(assets); ++i) {

@@ -1,6 +1,6 @@
 // Sound benchmarks on the headless host: (a) catching the tune, against oggdec decoding the
-// same bytes in the same run; (b) the mixer's cost per second of audio for 1 and 32 voices.
-// Prints the figures, then one JSON line.
+// same bytes in the same run; (b) the mixer's cost per second of audio for 1 and 32 voices
+// playing the tune. Prints the medians, then one JSON line.
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,29 +42,61 @@ constexpr int kMixSeconds = 60;
 
 double MillisecondsSince(double start) { return CpuMilliseconds() - start; }
 
-double Best(const std::vector<double>& times) { return *std::min_element(times.begin(), times.end()); }
+double Median(std::vector<double> times) {
+    std::sort(times.begin(), times.end());
+    const std::size_t n = times.size();
+    return n % 2 ? times[n / 2] : (times[n / 2 - 1] + times[n / 2]) / 2;
+}
+
+[[noreturn]] void Fail(const char* what) {
+    std::fprintf(stderr, "sound-bench: %s: %s\n", what, platform::LastError());
+    std::exit(1);
+}
+
+// The tune as 16-bit PCM, decoded once: the one source of its size and format.
+struct Tune {
+    std::vector<std::uint8_t> pcm;
+    std::int32_t frames = 0;
+    std::int32_t channels = 0;
+    std::int32_t rate = 0;
+};
+
+// Decodes the whole tune into pcm, which must hold exactly its bytes: open, one read, close.
+void DecodeInto(std::vector<std::uint8_t>& pcm) {
+    SoundDecoderInstance* instance = OpenSoundDecoder(MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
+    if (!instance) Fail("no decoder takes the tune");
+    const std::int32_t got = instance->decoder->read(instance, pcm.data(), static_cast<std::int32_t>(pcm.size()));
+    CloseSoundDecoder(instance);
+    if (got != static_cast<std::int32_t>(pcm.size())) Fail("the decoder delivered fewer bytes than it announced");
+}
+
+Tune DecodeTuneOnce() {
+    SoundDecoderInstance* instance = OpenSoundDecoder(MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
+    if (!instance) Fail("no decoder takes the tune");
+    Tune tune;
+    tune.frames = instance->decoder->frames(instance);
+    tune.channels = instance->decoder->channels(instance);
+    tune.rate = instance->decoder->rate(instance);
+    CloseSoundDecoder(instance);
+    if (tune.frames <= 0 || tune.channels != 2 || tune.rate != 44100) Fail("the tune is not 44,100 Hz stereo");
+    tune.pcm.resize(std::size_t(tune.frames) * std::size_t(tune.channels) * 2);
+    DecodeInto(tune.pcm);
+    return tune;
+}
 
 double CatchTune() {
     double start = CpuMilliseconds();
     ObjectNumber tune = CatchSound(DynamicNumber, MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
     double ms = MillisecondsSince(start);
-    if (!tune) {
-        std::fprintf(stderr, "sound-bench: CatchSound failed: %s\n", platform::LastError());
-        std::exit(1);
-    }
+    if (!tune) Fail("CatchSound failed");
     FreeSound(tune);
     return ms;
 }
 
 // Only the decoding part of a catch: open, one read of the whole sound, close.
-double DecodeTune() {
-    std::vector<std::uint8_t> pcm(11679656);
+double DecodeTune(std::vector<std::uint8_t>& pcm) {
     double start = CpuMilliseconds();
-    SoundDecoderInstance* instance =
-        OpenSoundDecoder(MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
-    if (!instance) std::exit(1);
-    instance->decoder->read(instance, pcm.data(), static_cast<std::int32_t>(pcm.size()));
-    CloseSoundDecoder(instance);
+    DecodeInto(pcm);
     return MillisecondsSince(start);
 }
 
@@ -91,32 +123,48 @@ std::string WriteTuneFile() {
     return written ? path : std::string{};
 }
 
+// A device buffer holding the tune, as the sound layer makes one for a caught sound.
+platform::SoundBuffer* TuneBuffer(platform::DirectSound* device, const Tune& tune) {
+    using namespace platform;
+    WaveFormat format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
+    BufferDesc desc{kBufferDescSize, DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
+                    static_cast<std::uint32_t>(tune.pcm.size()), 0, &format, {}};
+    SoundBuffer* buffer = nullptr;
+    if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK) Fail("no sound buffer");
+    void* region = nullptr;
+    std::uint32_t bytes = 0;
+    if (buffer->Lock(0, 0, &region, &bytes, nullptr, nullptr, DSBLOCK_ENTIREBUFFER) != DS_OK ||
+        bytes != tune.pcm.size()) {
+        Fail("the sound buffer did not lock whole");
+    }
+    std::copy(tune.pcm.begin(), tune.pcm.end(), static_cast<std::uint8_t*>(region));
+    if (buffer->Unlock(region, bytes, nullptr, 0) != DS_OK) Fail("the sound buffer did not unlock");
+    return buffer;
+}
+
 // Milliseconds of processor time the mixer takes per second of output, with voiceCount
 // looping voices over the tune: the first at the output's own rate, the rest resampled,
 // with their own volume and pan.
-double MixCost(int voiceCount) {
+double MixCost(int voiceCount, const Tune& tune) {
     using namespace platform;
     DirectSound* device = nullptr;
     if (DirectSoundCreate(nullptr, &device, nullptr) != DS_OK ||
         device->SetCooperativeLevel(ScreenWindow, DSSCL_PRIORITY) != DS_OK) {
-        std::fprintf(stderr, "sound-bench: no device: %s\n", LastError());
-        std::exit(1);
+        Fail("no device");
     }
-    WaveFormat format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
-    BufferDesc desc{kBufferDescSize, DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
-                    11679656,        0,
-                    &format,         {}};
-    std::vector<SoundBuffer*> voices(1);
-    device->CreateSoundBuffer(&desc, &voices[0], nullptr);
+    std::vector<SoundBuffer*> voices{TuneBuffer(device, tune)};
     for (int i = 1; i < voiceCount; ++i) {
         SoundBuffer* copy = nullptr;
-        device->DuplicateSoundBuffer(voices[0], &copy);
-        copy->SetFrequency(22050 + 1500 * static_cast<std::uint32_t>(i));
-        copy->SetVolume(-100 * i);
-        copy->SetPan(i % 2 ? -300 * i : 300 * i);
+        if (device->DuplicateSoundBuffer(voices[0], &copy) != DS_OK ||
+            copy->SetFrequency(22050 + 1500 * static_cast<std::uint32_t>(i)) != DS_OK ||
+            copy->SetVolume(-100 * i) != DS_OK || copy->SetPan(i % 2 ? -300 * i : 300 * i) != DS_OK) {
+            Fail("a voice could not be set up");
+        }
         voices.push_back(copy);
     }
-    for (SoundBuffer* voice : voices) voice->Play(0, 0, DSBPLAY_LOOPING);
+    for (SoundBuffer* voice : voices) {
+        if (voice->Play(0, 0, DSBPLAY_LOOPING) != DS_OK) Fail("a voice did not play");
+    }
     double start = CpuMilliseconds();
     for (int second = 0; second < kMixSeconds; ++second) {
         headless::ResetAudio();
@@ -136,21 +184,21 @@ int main() {
     MainHeap = HeapCreate(false, 0);
     InitNodeLists();
     UseOGGSoundDecoder();
-    if (!InitSound()) {
-        std::fprintf(stderr, "sound-bench: InitSound failed: %s\n", platform::LastError());
-        return 1;
-    }
+    if (!InitSound()) Fail("InitSound failed");
     std::string path = WriteTuneFile();
+    Tune tune = DecodeTuneOnce();
+    std::vector<std::uint8_t> pcm(tune.pcm.size());
     std::vector<double> catches, decodes, oggdecs;
     for (int run = 0; run < kRuns; ++run) {
         catches.push_back(CatchTune());
-        decodes.push_back(DecodeTune());
+        decodes.push_back(DecodeTune(pcm));
         if (!path.empty()) oggdecs.push_back(RunOggdec(path));
     }
     if (!path.empty()) unlink(path.c_str());
+    if (pcm != tune.pcm) Fail("decoding the tune twice gave different samples");
     bool haveOggdec = !oggdecs.empty() && *std::min_element(oggdecs.begin(), oggdecs.end()) > 0;
-    double catchMs = Best(catches), decodeMs = Best(decodes), oggdecMs = haveOggdec ? Best(oggdecs) : -1;
-    std::printf("tune (%zu bytes, 2,919,914 frames), best of %d:\n", MusicStreamSize, kRuns);
+    double catchMs = Median(catches), decodeMs = Median(decodes), oggdecMs = haveOggdec ? Median(oggdecs) : -1;
+    std::printf("tune (%zu bytes, %d frames), median of %d:\n", MusicStreamSize, tune.frames, kRuns);
     std::printf("  CatchSound          %8.1f ms\n", catchMs);
     std::printf("  decode only         %8.1f ms\n", decodeMs);
     if (haveOggdec)
@@ -161,7 +209,7 @@ int main() {
 
     // Mixing in the same device the sound layer would use, so the sound layer steps aside.
     EndSound();
-    double one = MixCost(1), many = MixCost(32);
+    double one = MixCost(1, tune), many = MixCost(32, tune);
     std::printf("mixing, per second of 44,100 Hz stereo output (%d s measured):\n", kMixSeconds);
     std::printf("   1 voice   %7.3f ms  (%.3f%% of a core)\n", one, one / 10.0);
     std::printf("  32 voices  %7.3f ms  (%.3f%% of a core)\n", many, many / 10.0);

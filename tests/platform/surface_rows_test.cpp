@@ -44,8 +44,10 @@ TEST(SurfaceRows, KeyedRowCopiesMatchThePixelLoop) {
         const std::uint32_t key = std::uint32_t(random()) & mask;
         const std::uint32_t span = Chance(random, 0.75) ? 0 : std::uint32_t(Uniform(random, 1, 0x20202));
         // Rows start anywhere in a buffer, so that no vector load may assume alignment.
-        const std::size_t toStart = std::size_t(Uniform(random, 0, 15)), fromStart = std::size_t(Uniform(random, 0, 15));
-        std::vector<std::uint8_t> source(fromStart + std::size_t(width) * bpp + 16), fast(toStart + std::size_t(width) * bpp + 16);
+        const std::size_t toStart = std::size_t(Uniform(random, 0, 15));
+        const std::size_t fromStart = std::size_t(Uniform(random, 0, 15));
+        std::vector<std::uint8_t> source(fromStart + std::size_t(width) * bpp + 16);
+        std::vector<std::uint8_t> fast(toStart + std::size_t(width) * bpp + 16);
         for (auto& b : fast) b = static_cast<std::uint8_t>(random());
         for (std::int32_t x = 0; x < width; ++x) {
             std::uint32_t value = random();

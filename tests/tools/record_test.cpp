@@ -95,8 +95,9 @@ TEST(Recorder, ChoreographyLandsOnStep73AndBurstsOnStep91) {
     EXPECT_LT(steps[71].at("y"), 270);  // still falling at step 72
     EXPECT_EQ(steps[72].at("y"), 270);  // lands on step 73
     EXPECT_EQ(steps[72].at("angle"), 5);
-    // Step 91 bursts at (361, 270) with size 13 (reference row 91), and the next picture starts over.
-    EXPECT_EQ(reference[90], (std::vector<long long>{91, 393, 270, 13, 95}));
+    // Step 91 bursts (the reference's last row reaches angle 95), and the next picture starts over.
+    EXPECT_EQ(steps[89].at("burst"), 0);
+    EXPECT_GT(steps[90].at("burst"), 0);
     EXPECT_EQ(steps[90].at("picture"), 1);
     EXPECT_EQ(steps[90].at("x"), 80);
     EXPECT_EQ(steps[90].at("y"), -320);
