@@ -46,7 +46,7 @@ ScaleRect PictureRect(const ConstPixels& source, const Pixels& destination) {
     return FitKeepingAspect(source.width, source.height, destination.width, destination.height);
 }
 
-void AcrossSse2(const std::uint32_t* row, const std::int32_t* columns, const std::int32_t* next,
+void AcrossSse2(const std::uint32_t* row, std::int32_t, const std::int32_t* columns, const std::int32_t* next,
                 const std::uint64_t* weights, std::uint32_t* out, std::int32_t count) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(64);
@@ -197,7 +197,7 @@ void Scaler::Prepare(const ConstPixels& source, const Pixels& destination) {
 const std::uint32_t* Scaler::ScaledRow(const ConstPixels& source, std::int32_t row, int slot) {
     if (identityColumns_) return RowOf(source, row);
     if (scaledRow_[slot] != row) {
-        Across()(RowOf(source, row), columns_.data(), nextColumns_.data(), columnWeights_.data(),
+        Across()(RowOf(source, row), source.width, columns_.data(), nextColumns_.data(), columnWeights_.data(),
                scaled_[slot].data(), rect_.width);
         scaledRow_[slot] = row;
     }

@@ -34,13 +34,33 @@ __m256i BlendPixels(__m256i a, __m256i b, __m256i wLow, __m256i wHigh) {
 
 }  // namespace
 
-void AcrossAvx2(const std::uint32_t* row, const std::int32_t* columns, const std::int32_t* next,
+// Where the eight pixels' sources lie within eight neighbouring source pixels (enlarging, or
+// shrinking a little), one load and two lane permutes fetch them; elsewhere, gathers.
+void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t* columns, const std::int32_t* next,
                 const std::uint64_t* weights, std::uint32_t* out, std::int32_t count) {
     const int* base = reinterpret_cast<const int*>(row);
+    const __m256i seven = _mm256_set1_epi32(7);
     std::int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
-        __m256i a = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i)), 4);
-        __m256i b = _mm256_i32gather_epi32(base, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + i)), 4);
+        __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+        __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(next + i));
+        std::int32_t start = columns[i];
+        __m256i a, b;
+        if (start + 8 <= width) {
+            __m256i offset = _mm256_set1_epi32(start);
+            __m256i firstLanes = _mm256_sub_epi32(first, offset), secondLanes = _mm256_sub_epi32(second, offset);
+            if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(secondLanes, seven)) == 0) {
+                __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
+                a = _mm256_permutevar8x32_epi32(window, firstLanes);
+                b = _mm256_permutevar8x32_epi32(window, secondLanes);
+            } else {
+                a = _mm256_i32gather_epi32(base, first, 4);
+                b = _mm256_i32gather_epi32(base, second, 4);
+            }
+        } else {
+            a = _mm256_i32gather_epi32(base, first, 4);
+            b = _mm256_i32gather_epi32(base, second, 4);
+        }
         __m256i w0123 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
         __m256i w4567 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i + 4));
         __m256i wLow = _mm256_permute2x128_si256(w0123, w4567, 0x20);   // pixels 0, 1, 4, 5

@@ -142,18 +142,29 @@ double Percentile(std::vector<double> values, double fraction) {
     return values[std::min(values.size() - 1, std::size_t(fraction * double(values.size())))];
 }
 
-// Each thread's share of one core over the measured stretch, and the whole process's.
-double ReportThreads(const ThreadTimes& start, const ThreadTimes& end, double seconds) {
+// A CPU share over the measured stretch, and what it comes to at 60 presents a second: on a
+// busy machine the demo may present less often, and the share per present is what it costs.
+struct Share {
+    double measured;
+    double at60Hz;
+};
+
+Share ShareOf(double cpuSeconds, double seconds, std::size_t presents) {
+    return {cpuSeconds / seconds * 100.0, cpuSeconds / double(std::max<std::size_t>(1, presents)) * 60.0 * 100.0};
+}
+
+// Each thread's share of one core, and the whole process's.
+Share ReportThreads(const ThreadTimes& start, const ThreadTimes& end, double seconds, std::size_t presents) {
     double ticksPerSecond = double(sysconf(_SC_CLK_TCK));
     double total = 0;
     for (const auto& [tid, after] : end) {
         auto before = start.find(tid);
         long long used = after.ticks - (before != start.end() ? before->second.ticks : 0);
-        double share = double(used) / ticksPerSecond / seconds * 100.0;
-        total += share;
-        std::printf("  thread %-16s %5.1f %%\n", after.name.c_str(), share);
+        Share share = ShareOf(double(used) / ticksPerSecond, seconds, presents);
+        total += double(used) / ticksPerSecond;
+        std::printf("  thread %-16s %5.1f %% (%5.1f %% at 60 Hz)\n", after.name.c_str(), share.measured, share.at60Hz);
     }
-    return total;
+    return ShareOf(total, seconds, presents);
 }
 
 }  // namespace
@@ -188,15 +199,16 @@ int main(int argc, char** argv) {
     }
     std::printf("present-bench: %zu presents in %.1f s through the %s (scaler %s)\n", intervals.size(), meter.seconds,
                 platform::sdl::PresenterKind(), platform::ScalerInstructionSet());
-    double process = ReportThreads(meter.Start(), meter.end, meter.seconds);
-    double presentShare = presentCpuMs / 1000.0 / meter.seconds * 100.0;
-    long peak = PeakResidentKilobytes();
-    std::printf("  process %.1f %% of a core; present %.1f %% (%.2f ms a frame); interval median %.2f ms, p99 %.2f ms;"
-                " peak RSS %.1f MB\n",
-                process, presentShare, presentCpuMs / double(std::max<std::size_t>(1, intervals.size())),
-                Percentile(intervals, 0.5), Percentile(intervals, 0.99), double(peak) / 1024.0);
-    std::printf("{\"process_cpu_percent\": %.1f, \"present_cpu_percent\": %.1f, \"interval_ms\": %.3f, "
-                "\"interval_p99_ms\": %.3f, \"peak_rss_mb\": %.1f}\n",
-                process, presentShare, Percentile(intervals, 0.5), Percentile(intervals, 0.99), double(peak) / 1024.0);
+    Share process = ReportThreads(meter.Start(), meter.end, meter.seconds, intervals.size());
+    Share present = ShareOf(presentCpuMs / 1000.0, meter.seconds, intervals.size());
+    double peak = double(PeakResidentKilobytes()) / 1024.0;
+    std::printf("  process %.1f %% of a core (%.1f %% at 60 Hz); present %.1f %% (%.1f %% at 60 Hz, %.2f ms a frame)\n",
+                process.measured, process.at60Hz, present.measured, present.at60Hz,
+                presentCpuMs / double(std::max<std::size_t>(1, intervals.size())));
+    std::printf("  interval median %.2f ms, p99 %.2f ms; peak RSS %.1f MB\n", Percentile(intervals, 0.5),
+                Percentile(intervals, 0.99), peak);
+    std::printf("{\"process_cpu_percent\": %.1f, \"process_cpu_percent_at_60hz\": %.1f, \"present_cpu_percent\": %.1f, "
+                "\"present_cpu_percent_at_60hz\": %.1f, \"interval_ms\": %.3f, \"peak_rss_mb\": %.1f}\n",
+                process.measured, process.at60Hz, present.measured, present.at60Hz, Percentile(intervals, 0.5), peak);
     return 0;
 }
