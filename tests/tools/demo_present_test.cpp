@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include "platform/scaler.h"
 #include "tests/tools/deadline.h"
@@ -84,6 +85,9 @@ TEST_P(DemoPresent, ShowsTheScalersPictureBetweenBlackBars) {
 
 // Bars left and right, above and below, and none at twice the size.
 INSTANTIATE_TEST_SUITE_P(Screens, DemoPresent,
-                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{640, 720}, ScreenSize{1600, 1200}));
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{640, 720}, ScreenSize{1600, 1200}),
+                         [](const ::testing::TestParamInfo<ScreenSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
 
 }  // namespace
