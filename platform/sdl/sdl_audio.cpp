@@ -25,21 +25,6 @@ bool FailWithSdlReason(const char* what) {
 // for music.
 constexpr std::uint32_t kQueuedMilliseconds = 100;
 
-// How many periods of the requested size SDL's back end keeps queued: PulseAudio asks the
-// server for one period's target length, the others keep at least two.
-std::uint32_t QueuedPeriods(const char* driver) {
-    if (driver && (SDL_strcmp(driver, "pulseaudio") == 0 || SDL_strcmp(driver, "pipewire") == 0)) return 1;
-    return 2;
-}
-
-// The period, a power of two of frames, whose queued periods come nearest the margin.
-Uint16 PeriodFrames(const char* driver) {
-    std::uint32_t wanted = kOutputRate * kQueuedMilliseconds / 1000 / QueuedPeriods(driver);
-    std::uint32_t frames = 256;
-    while (frames * 2 <= 16384 && frames * 3 / 2 < wanted) frames *= 2;
-    return static_cast<Uint16>(frames);
-}
-
 // SDL converts to the device's own format behind this, so the stream is always ours. The
 // mixer neither allocates nor waits, and the main thread holds the lock only briefly.
 void Callback(void*, Uint8* stream, int length) {
@@ -48,6 +33,20 @@ void Callback(void*, Uint8* stream, int length) {
 
 }  // namespace
 
+// PulseAudio asks the server for one period's target length; the others keep at least two.
+std::uint32_t QueuedPeriods(const char* driver) {
+    if (driver && (SDL_strcmp(driver, "pulseaudio") == 0 || SDL_strcmp(driver, "pipewire") == 0)) return 1;
+    return 2;
+}
+
+// The power of two of frames whose queued periods come nearest the margin.
+std::uint32_t PeriodFrames(const char* driver) {
+    std::uint32_t wanted = kOutputRate * kQueuedMilliseconds / 1000 / QueuedPeriods(driver);
+    std::uint32_t frames = 256;
+    while (frames * 2 <= 16384 && frames * 3 / 2 < wanted) frames *= 2;
+    return frames;
+}
+
 bool OpenAudio(AudioPull pull, void* user) {
     if (device != 0) return Fail("SDL audio: the output is already open");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return FailWithSdlReason("no audio subsystem");
@@ -55,7 +54,7 @@ bool OpenAudio(AudioPull pull, void* user) {
     wanted.freq = static_cast<int>(kOutputRate);
     wanted.format = AUDIO_S16SYS;
     wanted.channels = 2;
-    wanted.samples = PeriodFrames(SDL_GetCurrentAudioDriver());
+    wanted.samples = static_cast<Uint16>(PeriodFrames(SDL_GetCurrentAudioDriver()));
     wanted.callback = Callback;
     openPull = pull;
     openUser = user;

@@ -1,6 +1,8 @@
 #pragma once
 // The SDL host's audio device: the mixer runs in SDL's audio callback, on SDL's thread.
 // Opening initialises SDL's audio subsystem and closing quits it.
+#include <cstdint>
+
 #include "platform/host.h"
 
 namespace platform::sdl {
@@ -9,5 +11,10 @@ bool OpenAudio(AudioPull pull, void* user);  // false with SDL's reason in LastE
 void CloseAudio();
 void LockAudio();
 void UnlockAudio();
+
+// The callback's period for one of SDL's audio back ends, and how many such periods that back
+// end keeps queued: together about 100 ms, so a moment's delay never starves the device.
+std::uint32_t PeriodFrames(const char* driver);
+std::uint32_t QueuedPeriods(const char* driver);
 
 }  // namespace platform::sdl
