@@ -70,14 +70,23 @@ void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t
     for (; i < count; ++i) out[i] = BlendPixel(row[columns[i]], row[next[i]], std::int32_t(weights[i] & 0xFFFF));
 }
 
+// Down is never asked for weight 0 (that row is a copy), so both weights fit a signed byte and
+// a * (128 - w) + b * w, which equals 128 * a + (b - a) * w, comes from one multiply-add.
 void DownAvx2(const std::uint32_t* top, const std::uint32_t* bottom, std::int32_t weight, std::uint32_t* out,
               std::int32_t count) {
-    const __m256i w = _mm256_set1_epi16(static_cast<short>(weight));
     std::int32_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
-        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BlendPixels(a, b, w, w));
+    if (weight > 0 && weight < 128) {
+        const __m256i weights = _mm256_set1_epi16(static_cast<short>(((weight) << 8) | (128 - weight)));
+        const __m256i half = _mm256_set1_epi16(64);
+        for (; i + 8 <= count; i += 8) {
+            __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(top + i));
+            __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bottom + i));
+            __m256i low = _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weights);
+            __m256i high = _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weights);
+            low = _mm256_srli_epi16(_mm256_add_epi16(low, half), 7);
+            high = _mm256_srli_epi16(_mm256_add_epi16(high, half), 7);
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(low, high));
+        }
     }
     for (; i < count; ++i) out[i] = BlendPixel(top[i], bottom[i], weight);
 }
