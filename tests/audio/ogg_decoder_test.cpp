@@ -165,17 +165,27 @@ std::uint32_t PageChecksum(const std::uint8_t* page, std::size_t length) {
     return crc;
 }
 
-// The stream under another serial number, its first page's packet bytes from offset
-// damaged (the checksums made right again, so only the headers are wrong).
-std::vector<std::uint8_t> Link(std::vector<std::uint8_t> stream, std::uint32_t serial, bool damageHeaders) {
+// The first pages of a stream, the last of them marked as its end.
+std::vector<std::uint8_t> FirstPages(const std::vector<std::uint8_t>& stream, std::size_t count) {
+    const auto pages = Pages(stream);
+    const auto [at, length] = pages.at(count - 1);
+    std::vector<std::uint8_t> cut(stream.begin(), stream.begin() + std::ptrdiff_t(at + length));
+    cut[at + 5] |= 4;  // end of stream
+    return cut;
+}
+
+// The stream under another serial number with its checksums made right again; the body of
+// page `damaged` (if any) is then spoiled, so that page no longer passes its checksum.
+std::vector<std::uint8_t> Link(std::vector<std::uint8_t> stream, std::uint32_t serial, std::size_t damaged = 0) {
+    std::size_t index = 0;
     for (auto [at, length] : Pages(stream)) {
         for (int i = 0; i < 4; ++i) stream[at + 14 + i] = std::uint8_t(serial >> (8 * i));
-        if (damageHeaders && at == 0) {
-            const std::size_t body = 27 + stream[26];
-            for (std::size_t i = body + 1; i < body + 7 && i < length; ++i) stream[i] ^= 0x5A;  // "vorbis"
-        }
         const std::uint32_t crc = PageChecksum(stream.data() + at, length);
         for (int i = 0; i < 4; ++i) stream[at + 22 + i] = std::uint8_t(crc >> (8 * i));
+        if (damaged != 0 && index == damaged) {
+            for (std::size_t i = at + length / 2; i < at + length / 2 + 16; ++i) stream[i] ^= 0xA5;
+        }
+        ++index;
     }
     return stream;
 }
@@ -183,7 +193,7 @@ std::vector<std::uint8_t> Link(std::vector<std::uint8_t> stream, std::uint32_t s
 std::int32_t ReadAll(const std::vector<std::uint8_t>& stream) {
     SoundDecoderInstance* instance = OpenSoundDecoder(stream.data(), std::uint32_t(stream.size()));
     if (!instance) return -1;
-    std::vector<std::uint8_t> pcm(1 << 20);
+    std::vector<std::uint8_t> pcm(1 << 23);
     std::int32_t read = instance->decoder->read(instance, pcm.data(), std::int32_t(pcm.size()));
     CloseSoundDecoder(instance);
     return read;
@@ -191,19 +201,17 @@ std::int32_t ReadAll(const std::vector<std::uint8_t>& stream) {
 
 }  // namespace
 
-// A chain whose middle link has damaged headers: reading ends (it never spins on a bad link)
-// and goes on past the bad link to the link after it.
-TEST_F(OggDecoder, ReadingGoesOnAfterABadLinkAndEnds) {
-    const std::vector<std::uint8_t> tune = FileBytes(TEST_SOURCE_DIR "/../tools/fuzz/corpus/sound_fuzz/short_stereo_44100.ogg");
-    ASSERT_FALSE(tune.empty());
-    const std::int32_t one = ReadAll(Link(tune, 0x1111, false));
+// A chain of three links cut from the tune, the middle one with a spoiled page: reading
+// skips what is lost, goes on into the third link and ends at the chain's end.
+TEST_F(OggDecoder, ADamagedChainIsReadPastTheDamageToItsEnd) {
+    const std::vector<std::uint8_t> tune(MusicStream, MusicStream + MusicStreamSize);
+    const std::vector<std::uint8_t> part = FirstPages(tune, 12);
+    const std::int32_t one = ReadAll(Link(part, 0x1111));
     ASSERT_GT(one, 0);
-    std::vector<std::uint8_t> chain = Link(tune, 0x1111, false);
-    for (const auto& link : {Link(tune, 0x2222, true), Link(tune, 0x3333, false)}) {
-        chain.insert(chain.end(), link.begin(), link.end());
-    }
+    std::vector<std::uint8_t> chain = Link(part, 0x1111);
+    for (const auto& link : {Link(part, 0x2222, 6), Link(part, 0x3333)}) chain.insert(chain.end(), link.begin(), link.end());
     const std::int32_t read = ReadAll(chain);
     ASSERT_GE(read, 0) << platform::LastError();
-    EXPECT_GT(read, one) << "the link after the bad one was read too";
-    EXPECT_LE(read, 2 * one);
+    EXPECT_GE(read, 2 * one) << "the first and the last link are whole";
+    EXPECT_LT(read, 3 * one) << "the spoiled page is missing";
 }
