@@ -116,7 +116,7 @@ class WaveImage {
 
   private:
     WaveImage& Append(const char* text) {
-        bytes_.insert(bytes_.end(), text, text + 4);
+        for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<std::uint8_t>(text[i]));
         return *this;
     }
     WaveImage& Le16(std::uint16_t value) {
