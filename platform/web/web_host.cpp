@@ -17,12 +17,13 @@ namespace platform::web {
 namespace {
 
 double waited = 0;
+double drawn = 0;
 
-template <class Wait>
-void Timed(Wait wait) {
+template <class Work>
+void Timed(double& total, Work work) {
     double start = quorvelt_web_now();
-    wait();
-    waited += quorvelt_web_now() - start;
+    work();
+    total += quorvelt_web_now() - start;
 }
 
 std::uint32_t RealTickCount() {
@@ -31,7 +32,7 @@ std::uint32_t RealTickCount() {
 }
 
 void RealSleep(std::uint32_t milliseconds) {
-    Timed([milliseconds] { quorvelt_web_sleep(milliseconds); });
+    Timed(waited, [milliseconds] { quorvelt_web_sleep(milliseconds); });
 }
 
 // On the virtual clock time stands still: a sleep waits for nothing.
@@ -56,13 +57,13 @@ void ShowCursor(bool visible) { quorvelt_web_show_cursor(visible); }
 
 // The flip's wait for the vertical blank is the wait for the next animation frame.
 void RealPresent(const Surface& frame) {
-    DrawFrame(frame);
-    Timed(quorvelt_web_wait_frame);
+    Timed(drawn, [&frame] { DrawFrame(frame); });
+    Timed(waited, quorvelt_web_wait_frame);
 }
 
 void VirtualPresent(const Surface& frame) {
-    DrawFrame(frame);
-    Timed(quorvelt_web_yield);
+    Timed(drawn, [&frame] { DrawFrame(frame); });
+    Timed(waited, quorvelt_web_yield);
 }
 
 constexpr Host kRealHost = {.name = "web",
@@ -108,6 +109,7 @@ constexpr Host kVirtualHost = {.name = "web (virtual clock)",
 
 void Install(Clock clock) {
     waited = 0;
+    drawn = 0;
     ResetKeyState();
     if (clock == Clock::kVirtual) {
         // The headless host's clock and sound capture, behind this host's table.
@@ -120,5 +122,7 @@ void Install(Clock clock) {
 }
 
 double WaitedMilliseconds() { return waited; }
+
+double DrawnMilliseconds() { return drawn; }
 
 }  // namespace platform::web

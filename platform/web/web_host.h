@@ -17,5 +17,7 @@ void Install(Clock clock);
 // Milliseconds spent waiting for the page so far (sleeps, animation frames, yields), so a
 // caller can time only its own work.
 double WaitedMilliseconds();
+// Milliseconds spent converting and drawing presented frames onto the canvas so far.
+double DrawnMilliseconds();
 
 }  // namespace platform::web

@@ -52,9 +52,23 @@ async function deterministic(browser) {
       `${web.length} and ${native.length} bytes`);
   }
   const web = wavData(await readFile(page, 'tune.wav')), native = wavData(fs.readFileSync(path.join(options.native, 'tune.wav')));
-  check('the first two seconds of sound equal the native recorder\'s', web.length >= kSoundBytes &&
-    web.subarray(0, kSoundBytes).equals(native.subarray(0, kSoundBytes)), `${web.length} and ${native.length} bytes`);
+  const sound = compareSound(web, native);
+  check('the first two seconds of sound match the native recorder\'s', sound.ok, sound.detail);
   await page.close();
+}
+
+// libvorbis's float code, built by clang against musl, rounds a handful of samples one step
+// away from Debian's gcc-built library: those may differ by one, and no more than 1 in 1000.
+function compareSound(web, native) {
+  if (web.length < kSoundBytes || native.length < kSoundBytes) return { ok: false, detail: 'too short' };
+  let off = 0, worst = 0;
+  for (let i = 0; i < kSoundBytes; i += 2) {
+    const d = Math.abs(web.readInt16LE(i) - native.readInt16LE(i));
+    if (d) ++off;
+    worst = Math.max(worst, d);
+  }
+  const samples = kSoundBytes / 2;
+  return { ok: worst <= 1 && off * 1000 <= samples, detail: `${off} of ${samples} samples differ, by at most ${worst}` };
 }
 
 // Pixels every native frame shares (the background and the logo where nothing moves over them).
@@ -110,9 +124,22 @@ async function realTime(browser) {
   await page.close();
 }
 
+// A lost flip chain presents nothing: the count of frames stands still for half a second.
+async function presentsStop(page, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  let count = await frameCount(page), since = Date.now();
+  while (Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    const now = await frameCount(page);
+    if (now !== count) [count, since] = [now, Date.now()];
+    else if (Date.now() - since >= 500) return true;
+  }
+  return false;
+}
+
 async function focusCycle(page, still) {
   await page.evaluate(() => window.dispatchEvent(new Event('blur')));
-  const lost = await waitFor(page, () => window.quorvelt.lost > 0, null, 10);
+  const lost = await presentsStop(page, 10);
   await page.evaluate(() => window.dispatchEvent(new Event('focus')));
   await framesAfter(page, (await frameCount(page)) + 30);
   const after = await stillShare(page, still);

@@ -15,7 +15,7 @@ try {
   await page.goto(`${url}?bench=${passes}`);
   await page.waitForFunction(() => window.quorvelt.ended, { timeout: 600000, polling: 200 });
   const report = await page.evaluate(() => window.quorvelt.report);
-  console.log(`browser: ${report.passes} passes, median ${report.medianMs} ms, p99 ${report.p99Ms} ms, worst ${report.worstMs} ms`);
+  console.log(`browser: ${report.passes} passes, median ${report.medianMs} ms, p99 ${report.p99Ms} ms, worst ${report.worstMs} ms, drawing on the canvas ${report.drawMeanMs} ms a pass on average`);
   await page.close();
   const firsts = [];
   for (let i = 0; i < Number(loads); ++i) {

@@ -23,7 +23,7 @@ tree() { echo "$deps/src/$1/tree"; }
 # Names the version and the recipe, so a changed recipe builds again.
 stamp() {
     local recipe
-    recipe=$( (declare -f "$2" "${@:3}"; echo "$CFLAGS") | md5sum | cut -c1-8)
+    recipe=$( (declare -f "$2" "${@:3}"; echo "$CFLAGS"; cat "$here"/*.h) | md5sum | cut -c1-8)
     echo "$prefix/.built-$1-$(ls -a "$deps/src/$1" | sed -n 's/^\.unpacked-//p')-$recipe"
 }
 
@@ -79,10 +79,9 @@ autotools_recipe() {
 }
 
 libogg_recipe() { autotools_recipe "$1"; }
-# Debian's x86-64 build turns samples to integers through SSE2, rounding ties to even; the
-# generic path rounds them up. The same SSE2 call (emscripten's SSE headers) gives the same sound.
+# Debian's x86-64 build turns samples to integers rounding ties to even (vorbis_round.h).
 libvorbis_recipe() {
-    CFLAGS="$CFLAGS -msimd128 -msse2 -D__SSE2_MATH__" PKG_CONFIG_PATH=$prefix/lib/pkgconfig \
+    CFLAGS="$CFLAGS -include $here/vorbis_round.h" PKG_CONFIG_PATH=$prefix/lib/pkgconfig \
         autotools_recipe "$1" --with-ogg="$prefix" --disable-docs --disable-examples --disable-oggtest
 }
 

@@ -50,10 +50,12 @@ std::string WebRecorder::Report(int status) const {
     auto at = [&](std::size_t k) { return sorted.empty() ? 0.0 : sorted[std::min(k, sorted.size() - 1)]; };
     char numbers[256];
     std::snprintf(numbers, sizeof numbers,
-                  "{\"status\":%d,\"passes\":%zu,\"medianMs\":%.3f,\"p99Ms\":%.3f,\"worstMs\":%.3f,\"failed\":%s,"
-                  "\"frames\":[",
+                  "{\"status\":%d,\"passes\":%zu,\"medianMs\":%.3f,\"p99Ms\":%.3f,\"worstMs\":%.3f,"
+                  "\"drawMeanMs\":%.3f,\"failed\":%s,\"frames\":[",
                   status, passMs_.size(), at(sorted.size() / 2), at(sorted.size() * 99 / 100),
-                  sorted.empty() ? 0.0 : sorted.back(), failed_ ? "true" : "false");
+                  sorted.empty() ? 0.0 : sorted.back(),
+                  passMs_.empty() ? 0.0 : platform::web::DrawnMilliseconds() / double(passMs_.size()),
+                  failed_ ? "true" : "false");
     std::string json = numbers;
     for (std::size_t i = 0; i < written_.size(); ++i) json += (i ? "," : "") + std::to_string(written_[i]);
     return json + "]}";

@@ -18,7 +18,7 @@ public:
     void BeforePass(std::uint32_t pass) override;
     void AfterPass(std::uint32_t pass, const SceneState& scene, bool stepped) override;
 
-    // {"passes":..,"medianMs":..,"p99Ms":..,"worstMs":..,"frames":[..],"failed":..}
+    // {"status":..,"passes":..,"medianMs":..,"p99Ms":..,"worstMs":..,"drawMeanMs":..,"failed":..,"frames":[..]}
     std::string Report(int status) const;
 
 private:
