@@ -207,9 +207,9 @@ std::int64_t DifferingPixels(const Surface* a, const Surface* b) {
     return n;
 }
 
-// SDL's software renderer on the same frame, drawn as a careful SDL program would: keyed
-// textures made from the same pixels, keyed copies for the 2D pictures, and one
-// SDL_RenderGeometry call per texture holding all of that texture's quads. Every quad blends
+// SDL's software renderer on the same frame, drawn as a careful SDL program would: textures
+// made from the same pixels, keyed copies for the 2D pictures, and one SDL_RenderGeometry call
+// per texture holding all of that texture's quads. Every quad blends
 // additively, and saturating additions of non-negative terms give the same sum in any order,
 // so batching by texture leaves the frame as drawing in scene order would.
 struct SdlBatch {
@@ -230,7 +230,9 @@ bool SdlFailed(const char* call) {
     return false;
 }
 
-SDL_Texture* SdlTexture(SDL_Renderer* renderer, SpriteHandle sprite, std::uint32_t key, bool additive) {
+// A texture of the sprite's pixels: additive (where a black texel adds nothing, so the black key
+// needs no test), or keyed on magenta for the 2D pictures.
+SDL_Texture* SdlTexture(SDL_Renderer* renderer, SpriteHandle sprite, bool additive) {
     const Surface* s = SurfaceOf(sprite);
     SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, s->Width(), s->Height(), 32, SDL_PIXELFORMAT_XRGB8888);
     if (!copy) {
@@ -241,8 +243,9 @@ SDL_Texture* SdlTexture(SDL_Renderer* renderer, SpriteHandle sprite, std::uint32
         std::memcpy(static_cast<std::uint8_t*>(copy->pixels) + y * copy->pitch,
                     s->Pixels() + std::size_t(y) * s->Pitch(), std::size_t(s->Width()) * 4);
     }
-    SDL_Texture* texture = SDL_SetColorKey(copy, SDL_TRUE, key) == 0 ? SDL_CreateTextureFromSurface(renderer, copy)
-                                                                      : nullptr;
+    SDL_Texture* texture = additive || SDL_SetColorKey(copy, SDL_TRUE, 0xFF00FF) == 0
+                               ? SDL_CreateTextureFromSurface(renderer, copy)
+                               : nullptr;
     SDL_FreeSurface(copy);
     if (!texture) {
         SdlFailed("a keyed texture");
@@ -279,11 +282,11 @@ bool OpenSdl(const Scene& scene, SdlFrame* sdl) {
     sdl->renderer = SDL_CreateSoftwareRenderer(sdl->target);
     if (!sdl->renderer) return SdlFailed("SDL_CreateSoftwareRenderer");
     for (SpriteHandle t : scene.textures) {
-        sdl->batches.push_back({SdlTexture(sdl->renderer, t, 0, true), {}, {}});
+        sdl->batches.push_back({SdlTexture(sdl->renderer, t, true), {}, {}});
         if (!sdl->batches.back().texture) return false;
     }
     for (const Blit& b : scene.blits) {
-        sdl->blits.push_back(SdlTexture(sdl->renderer, b.sprite, 0xFF00FF, false));
+        sdl->blits.push_back(SdlTexture(sdl->renderer, b.sprite, false));
         if (!sdl->blits.back()) return false;
     }
     Batch(scene, sdl);
