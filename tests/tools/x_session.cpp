@@ -4,7 +4,7 @@
 #include <X11/Xutil.h>
 #include <signal.h>
 #include <fcntl.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,16 +26,18 @@ bool AwaitEvent(::Display* display, Window window, int type, int timeoutMs) {
     return WaitUntil([&] { return XCheckTypedWindowEvent(display, window, type, &event) == True; }, timeoutMs, 5);
 }
 
+// The child dies with the test process, so a crashed test leaves no server or demo behind.
 pid_t SpawnShell(const std::string& command, const std::string& stderrPath) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 2, stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    const char* argv[] = {"/bin/sh", "-c", command.c_str(), nullptr};
-    pid_t pid = -1;
-    if (posix_spawn(&pid, "/bin/sh", &actions, nullptr, const_cast<char**>(argv), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    pid_t parent = getpid();
+    pid_t pid = fork();
+    if (pid != 0) return pid;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent) _exit(127);
+    int err = open(stderrPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int out = open("/dev/null", O_WRONLY);
+    if (err < 0 || out < 0 || dup2(err, 2) < 0 || dup2(out, 1) < 0) _exit(127);
+    execle("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr), environ);
+    _exit(127);
 }
 
 }  // namespace
