@@ -230,8 +230,8 @@ bool OpenPresenter(SDL_Window* window, const DisplayMode& mode) {
         presenter.refreshRate = current.refresh_rate;
     }
     lastKind = "window surface";
-    bool software = XServerWithoutDirectRendering(window) || OnlySoftwareRendering();
-    if (!alwaysRenderer && software && OpenWindowSurface(window)) return true;
+    bool software = !alwaysRenderer && (XServerWithoutDirectRendering(window) || OnlySoftwareRendering());
+    if (software && OpenWindowSurface(window)) return true;
     lastKind = "renderer";
     if (OpenRenderer(window, mode)) return true;
     lastKind = "window surface";
