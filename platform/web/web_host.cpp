@@ -18,6 +18,7 @@ namespace {
 
 double waited = 0;
 double drawn = 0;
+bool virtualFlipYields = true;
 
 template <class Work>
 void Timed(double& total, Work work) {
@@ -63,7 +64,7 @@ void RealPresent(const Surface& frame) {
 
 void VirtualPresent(const Surface& frame) {
     Timed(drawn, [&frame] { DrawFrame(frame); });
-    Timed(waited, quorvelt_web_yield);
+    if (virtualFlipYields) Timed(waited, quorvelt_web_yield);
 }
 
 constexpr Host kRealHost = {.name = "web",
@@ -110,6 +111,7 @@ constexpr Host kVirtualHost = {.name = "web (virtual clock)",
 void Install(Clock clock) {
     waited = 0;
     drawn = 0;
+    virtualFlipYields = true;
     ResetKeyState();
     if (clock == Clock::kVirtual) {
         // The headless host's clock and sound capture, behind this host's table.
@@ -124,5 +126,7 @@ void Install(Clock clock) {
 double WaitedMilliseconds() { return waited; }
 
 double DrawnMilliseconds() { return drawn; }
+
+void SetVirtualFlipYields(bool yields) { virtualFlipYields = yields; }
 
 }  // namespace platform::web

@@ -17,6 +17,10 @@ void Install(Clock clock);
 // Milliseconds spent waiting for the page so far (sleeps, animation frames, yields), so a
 // caller can time only its own work.
 double WaitedMilliseconds();
+// On the virtual clock: whether a flip hands control to the page (the default), or the run
+// keeps the page until it ends, as a benchmark may want.
+void SetVirtualFlipYields(bool yields);
+
 // Milliseconds spent converting and drawing presented frames onto the canvas so far.
 double DrawnMilliseconds();
 

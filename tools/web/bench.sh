@@ -2,7 +2,7 @@
 # The browser beside native: the demo's median frame in headless Chromium (tools/web/bench.mjs)
 # and `quorvelt-bench --demo` on the same machine, the site's gzip-compressed size, and the
 # time from load to the first frame. Expects `make web` and `make build` to have run.
-# Usage: tools/web/bench.sh [PASSES]   (default 1200)
+# Usage: tools/web/bench.sh [PASSES]   (default 1200; NATIVE_BENCH=path overrides build/tools/quorvelt-bench)
 set -eu
 
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -15,7 +15,7 @@ size=0
 for f in "$site"/*; do size=$((size + $(gzip -9 -c "$f" | wc -c))); done
 echo "site: $(du -cb "$site"/* | tail -1 | cut -f1) bytes, $size bytes gzip-compressed"
 
-"$root/build/tools/quorvelt-bench" --demo "$passes" | sed 's/^/native: /'
+"${NATIVE_BENCH:-$root/build/tools/quorvelt-bench}" --demo "$passes" | grep "real demo" | sed 's/^/native: /'
 
 log=$(mktemp -d "$root/build-web/bench.XXXXXX")
 python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$site" >"$log/server.log" 2>&1 &

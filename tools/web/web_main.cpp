@@ -15,6 +15,8 @@ namespace {
 int Record(const WebOptions& options) {
     platform::web::Install(platform::web::Clock::kVirtual);
     platform::headless::SetClock(options.record.clockStart);
+    // Timed passes keep the page: no task of the browser's runs between them.
+    platform::web::SetVirtualFlipYields(options.mode == WebMode::kRecord);
     WebRecorder recorder(options);
     if (!recorder.OpenFolder() || !recorder.Open()) return 1;
     int status = RunDemo(&recorder);

@@ -2,7 +2,8 @@
 // The page's parameters, handed over by the page as "--name value" pairs:
 //   (none)                      the demo in real time, with sound
 //   record=N                    N passes on the recorder's virtual clock; frames and sound kept
-//   bench=N                     N passes on the virtual clock, each pass timed
+//   bench=N                     N passes on the virtual clock, each pass timed; the page waits
+//                               until they are done
 //   fps=F, clock-start=MS       the virtual clock, as the recorder takes them
 //   frames=P,Q,...  every=K     which passes' frames a recording keeps (default: every pass)
 #include <cstdint>
