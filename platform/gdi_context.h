@@ -62,7 +62,8 @@ COLORREF ColourOfPixel(const PixelTarget& target, std::uint32_t pixel);
 inline std::uint8_t* PixelAt(const PixelTarget& target, std::int32_t x, std::int32_t y) {
     return target.topRow + std::intptr_t(y) * target.pitch + std::intptr_t(x) * BytesPerPixel(target.format);
 }
-// Row y from left to right (exclusive) in one pixel value, clipped to the target.
+// Row y from left to right (exclusive) in one pixel value, clipped to the target. Rows start
+// on 4-byte boundaries, as sections and surfaces lay them out.
 void FillSpan(const PixelTarget& target, std::int32_t y, std::int32_t left, std::int32_t right, std::uint32_t pixel);
 
 // The plain loops behind the fast paths, kept callable so that tests can compare the two:

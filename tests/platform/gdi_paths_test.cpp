@@ -138,7 +138,8 @@ TEST_F(GdiPaths, SpanFillsMatchThePixelLoop) {
         const Format& f = formats[Uniform(random, 0, 6)];
         const std::uint32_t bpp = BytesPerPixel(f.format);
         const std::int32_t width = Uniform(random, 1, 70), height = Uniform(random, 1, 5);
-        const std::int32_t stride = width * std::int32_t(bpp) + Uniform(random, 0, 9);
+        // Rows padded to 4 bytes and more, as sections (4) and surfaces (16) pad them.
+        const std::int32_t stride = (width * std::int32_t(bpp) + 3) / 4 * 4 + 4 * Uniform(random, 0, 3);
         const bool bottomUp = Chance(random, 0.4);
         Bytes fast = RandomBytes(random, std::size_t(stride) * std::size_t(height)), plain = fast;
         auto target = [&](Bytes& memory) {
