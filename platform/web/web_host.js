@@ -6,7 +6,6 @@ mergeInto(LibraryManager.library, {
   $QuorveltWeb: {
     events: [],
     active: true,
-    image: null,
     context: null,
     audio: null,
     page: function() { return Module['quorveltPage'] || {}; },
@@ -78,13 +77,12 @@ mergeInto(LibraryManager.library, {
     if (canvas.width !== width || canvas.height !== height) {
       canvas.width = width;
       canvas.height = height;
-      QuorveltWeb.image = null;
     }
     if (!QuorveltWeb.context) QuorveltWeb.context = canvas.getContext('2d', { alpha: false });
-    if (!QuorveltWeb.image) QuorveltWeb.image = QuorveltWeb.context.createImageData(width, height);
-    // A copy: the heap may grow, and ImageData wants its own buffer.
-    QuorveltWeb.image.data.set(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    QuorveltWeb.context.putImageData(QuorveltWeb.image, 0, 0);
+    // A view of the heap, made anew each frame since a growing heap replaces its buffer:
+    // putImageData copies the pixels once, straight from the module's memory.
+    var pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
+    QuorveltWeb.context.putImageData(new ImageData(pixels, width, height), 0, 0);
     var page = QuorveltWeb.page();
     if (page.onFrame) page.onFrame();
   },
