@@ -5,5 +5,5 @@ set -eu
 
 site=${1:?usage: serve.sh SITE [PORT]}
 port=${2:-8800}
-echo "The demo is at http://localhost:$port/ (Ctrl+C stops the server)"
+echo "The demo is at http://127.0.0.1:$port/ (Ctrl+C stops the server)"
 exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
