@@ -1,7 +1,8 @@
 #!/bin/sh
 # The browser beside native: the demo's median frame in headless Chromium (tools/web/bench.mjs)
 # and `quorvelt-bench --demo` on the same machine, the site's gzip-compressed size, and the
-# time from load to the first frame. Expects `make web` and `make build` to have run.
+# time from load to the first frame, and what drawing a frame costs on a 2D canvas and through
+# WebGL (canvas_bench.mjs; the web host draws with the cheaper here, 2D). Expects `make web` and `make build` to have run.
 # Usage: tools/web/bench.sh [PASSES]   (default 1200; NATIVE_BENCH=path overrides build/tools/quorvelt-bench)
 set -eu
 
@@ -9,7 +10,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 passes=${1:-1200}
 site=$root/build-web/site
 "$root/tests/web/install-driver.sh" "$root/build-web/node"
-cp "$root/tools/web/bench.mjs" "$root/build-web/node/"
+cp "$root/tools/web/bench.mjs" "$root/tools/web/canvas_bench.mjs" "$root/build-web/node/"
 
 size=0
 for f in "$site"/*; do size=$((size + $(gzip -9 -c "$f" | wc -c))); done
@@ -28,3 +29,4 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 node "$root/build-web/node/bench.mjs" "$url" "$passes" 5
+node "$root/build-web/node/canvas_bench.mjs" 300
