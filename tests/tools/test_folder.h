@@ -2,5 +2,5 @@
 // Each end-to-end test writes in its own fresh folder under the build tree.
 #include <string>
 
-// TEST_BUILD_DIR/<area>/<suite>.<test>.<process id>/, emptied; ends with '/'.
+// TEST_BUILD_DIR/<area>/<suite>.<test>/, emptied; ends with '/'.
 std::string TestFolder(const std::string& area);
