@@ -12,7 +12,7 @@
 #include "demo/picture.h"
 #include "demo/stage_choreography.h"
 #include "platform/error.h"
-#include "platform/kernel.h"
+#include "platform/process.h"
 #include "platform/key_state.h"
 #include "runtime/array.h"
 #include "runtime/heaps.h"

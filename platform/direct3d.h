@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/guid.h"
+#include "platform/result.h"
 #include "platform/raster_state.h"
 
 namespace platform {

@@ -3,7 +3,8 @@
 #include <cstdint>
 
 #include "platform/guid.h"
-#include "platform/kernel.h"
+#include "platform/result.h"
+#include "platform/process.h"
 
 namespace platform {
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/guid.h"
+#include "platform/result.h"
 #include "platform/mixer.h"
 #include "platform/window.h"
 

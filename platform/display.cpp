@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "platform/direct3d.h"
 #include "platform/error.h"
 
 namespace platform {
@@ -15,8 +14,13 @@ namespace {
 
 constexpr std::int32_t kMaxSurfaceSide = 16384;
 std::vector<DirectDraw*> liveDisplays;
+DisplayExtensions extensions{};
 
 }  // namespace
+
+void InstallDisplayExtensions(const DisplayExtensions& installed) { extensions = installed; }
+
+const DisplayExtensions& InstalledDisplayExtensions() { return extensions; }
 
 HResult DirectDrawCreateEx(const Guid* device, void** object, const Guid& iid, void*) {
     if (!object) return DDERR_INVALIDPARAMS;
@@ -25,6 +29,7 @@ HResult DirectDrawCreateEx(const Guid* device, void** object, const Guid& iid, v
     auto* display = new (std::nothrow) DirectDraw;
     if (!display) return DDERR_OUTOFMEMORY;
     liveDisplays.push_back(display);
+    SetDisplayLossHandler(LoseDisplay);
     *object = display;
     return DD_OK;
 }
@@ -145,7 +150,7 @@ HResult DirectDraw::QueryInterface(const Guid& iid, void** object) {
         *object = this;
         return DD_OK;
     }
-    if (iid == IID_IDirect3D7) return CreateDirect3D(this, object);
+    if (iid == IID_IDirect3D7 && extensions.createDirect3D) return extensions.createDirect3D(this, object);
     return E_NOINTERFACE;
 }
 

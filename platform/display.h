@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/guid.h"
 #include "platform/host.h"
 #include "platform/surface.h"
 #include "platform/window.h"
@@ -50,6 +51,17 @@ private:
     DisplayMode mode_{};
     std::vector<Surface*> surfaces_;
 };
+
+// What the rooms above the display add to it: the Direct3D object (the rasteriser's room) and
+// device contexts on surfaces (GDI). The module table installs them when it hands out
+// "DDRAW.DLL"; until then the display offers neither.
+struct DisplayExtensions {
+    HResult (*createDirect3D)(DirectDraw* display, void** object);
+    HDC (*createSurfaceDC)(Surface* surface);
+    void (*deleteSurfaceDC)(HDC dc);
+};
+void InstallDisplayExtensions(const DisplayExtensions& extensions);
+const DisplayExtensions& InstalledDisplayExtensions();
 
 // The entry point of "DDRAW.DLL". device must be null (the default display).
 HResult DirectDrawCreateEx(const Guid* device, void** object, const Guid& iid, void* outer);

@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "platform/direct3d.h"
 #include "platform/direct_input.h"
 #include "platform/direct_sound.h"
 #include "platform/display.h"
 #include "platform/error.h"
+#include "platform/gdi.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -23,9 +25,15 @@ struct Module {
 
 namespace {
 
+// "DDRAW.DLL" is the display object with what the rooms above it add to it.
+HResult CreateDisplayModule(const Guid* device, void** object, const Guid& iid, void* outer) {
+    InstallDisplayExtensions({&CreateDirect3D, &CreateSurfaceDC, &DeleteSurfaceDC});
+    return DirectDrawCreateEx(device, object, iid, outer);
+}
+
 // The back ends the platform offers, by module name, with their entry points.
 Module modules[] = {
-    {"DDRAW.DLL", {{"DirectDrawCreateEx", reinterpret_cast<void*>(&DirectDrawCreateEx)}}, 0},
+    {"DDRAW.DLL", {{"DirectDrawCreateEx", reinterpret_cast<void*>(&CreateDisplayModule)}}, 0},
     {"DINPUT.DLL", {{"DirectInputCreateEx", reinterpret_cast<void*>(&DirectInputCreateEx)}}, 0},
     {"DSOUND.DLL", {{"DirectSoundCreate", reinterpret_cast<void*>(&DirectSoundCreate)}}, 0},
 };

@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "platform/display.h"
-#include "platform/gdi.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -207,7 +206,9 @@ HResult Surface::GetDC(HDC* dc) {
     if (lost_) return DDERR_SURFACELOST;
     if (dc_) return DDERR_DCALREADYCREATED;
     if (locked_) return DDERR_SURFACEBUSY;
-    dc_ = CreateSurfaceDC(this);
+    auto create = InstalledDisplayExtensions().createSurfaceDC;
+    if (!create) return DDERR_UNSUPPORTED;  // no GDI on this display
+    dc_ = create(this);
     if (!dc_) return DDERR_OUTOFMEMORY;
     *dc = dc_;
     Touch();
@@ -216,7 +217,7 @@ HResult Surface::GetDC(HDC* dc) {
 
 HResult Surface::ReleaseDC(HDC dc) {
     if (!dc_ || dc != dc_) return DDERR_INVALIDPARAMS;
-    DeleteSurfaceDC(dc_);
+    InstalledDisplayExtensions().deleteSurfaceDC(dc_);
     dc_ = nullptr;
     Touch();
     return DD_OK;
@@ -305,7 +306,7 @@ std::uint32_t Surface::Release() {
     std::uint32_t left = --references_;
     if (left > 0) return left;
     if (dc_) {
-        DeleteSurfaceDC(dc_);
+        InstalledDisplayExtensions().deleteSurfaceDC(dc_);
         dc_ = nullptr;
     }
     if (owner_) owner_->Forget(this);

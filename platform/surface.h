@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/guid.h"
+#include "platform/result.h"
 #include "platform/pixel_format.h"
 
 namespace platform {

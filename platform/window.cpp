@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/host.h"
 
 namespace platform {
@@ -36,6 +35,11 @@ struct WindowSystem {
     int paintTag = 0;
 };
 WindowSystem system;
+void (*loseDisplay)() = nullptr;
+
+void TakeDisplayAway() {
+    if (loseDisplay) loseDisplay();
+}
 
 const ClassEntry* FindClass(const char* name) {
     for (const ClassEntry& entry : system.classes) {
@@ -127,7 +131,7 @@ bool TranslateMessage(const Message*) { return false; }  // no character message
 LRESULT DispatchMessage(const Message* message) {
     if (!Exists(message->window)) return 0;
     LRESULT result = message->window->procedure(message->window, message->message, message->wParam, message->lParam);
-    if (message->losesDisplay) LoseDisplay();
+    if (message->losesDisplay) TakeDisplayAway();
     return result;
 }
 
@@ -152,10 +156,12 @@ bool EndPaint(HWND window, const PaintStruct*) { return Exists(window); }
 
 HWND MainWindow() { return system.windows.empty() ? nullptr : system.windows.back().get(); }
 
+void SetDisplayLossHandler(void (*handler)()) { loseDisplay = handler; }
+
 void PostFocusChange(bool active) {
     HWND window = MainWindow();
     if (!window) {
-        if (!active) LoseDisplay();
+        if (!active) TakeDisplayAway();
         return;
     }
     PostMessage(window, WM_ACTIVATE, active ? WA_ACTIVE : WA_INACTIVE, 0);

@@ -3,7 +3,7 @@
 // records; hosts mirror the one that is shown and feed its messages.
 #include <cstdint>
 
-#include "platform/kernel.h"
+#include "platform/process.h"
 
 namespace platform {
 
@@ -93,6 +93,8 @@ HWND MainWindow();
 // Posts WM_ACTIVATE. Losing focus takes the display away once that message has been
 // dispatched, so the window procedure can save what it needs first.
 void PostFocusChange(bool active);
+// The display installs what losing focus does to it; the window system only knows when.
+void SetDisplayLossHandler(void (*handler)());
 
 // For tests: what the window system did.
 struct WindowInfo {

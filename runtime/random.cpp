@@ -1,6 +1,6 @@
 #include "runtime/random.h"
 
-#include "platform/kernel.h"
+#include "platform/clock.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 #include "video/screen.h"
 
+#include "platform/clock.h"
 #include "platform/gdi.h"
 #include "platform/modules.h"
 #include "runtime/event_pump.h"

@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless_host.h"
-#include "platform/kernel.h"
+#include "platform/clock.h"
+#include "platform/process.h"
 
 TEST(KeyState, LowBitLatchesAPressUntilTheNextQuery) {
     platform::headless::Install();

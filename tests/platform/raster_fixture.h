@@ -11,6 +11,7 @@
 #include "platform/direct3d.h"
 #include "platform/display.h"
 #include "platform/headless_host.h"
+#include "platform/modules.h"
 #include "platform/raster_spans.h"
 
 inline platform::PixelFormat Bgrx32() { return platform::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF); }
@@ -22,14 +23,20 @@ protected:
         platform::headless::Install();
         platform::SetDirect3DFailures(false, false);
         platform::raster::ForceSse2Spans(false);
+        // Through the module, as a program gets it: that adds Direct3D to the display.
+        module = platform::LoadLibrary("DDRAW.DLL");
+        ASSERT_NE(module, nullptr);
+        auto create = reinterpret_cast<decltype(&platform::DirectDrawCreateEx)>(
+            platform::GetProcAddress(module, "DirectDrawCreateEx"));
         void* object = nullptr;
-        ASSERT_EQ(platform::DirectDrawCreateEx(nullptr, &object, platform::IID_IDirectDraw7, nullptr), platform::DD_OK);
+        ASSERT_EQ(create(nullptr, &object, platform::IID_IDirectDraw7, nullptr), platform::DD_OK);
         display = static_cast<platform::DirectDraw*>(object);
     }
     void TearDown() override {
         platform::raster::ForceSse2Spans(false);
         for (platform::Surface* s : surfaces) s->Release();
         display->Release();
+        platform::FreeLibrary(module);
     }
 
     // A render-target-capable surface, filled with value.
@@ -92,6 +99,7 @@ protected:
     }
 
     platform::DirectDraw* display = nullptr;
+    platform::Module* module = nullptr;
     std::vector<platform::Surface*> surfaces;
 };
 

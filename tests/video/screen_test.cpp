@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/clock.h"
 #include "platform/modules.h"
 #include "runtime/event_pump.h"
 #include "tests/video/screen_fixture.h"
