@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "audio/sound_decoder.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "runtime/heaps.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "runtime/keyboard.h"
 
-#include "platform/direct_input.h"
-#include "platform/modules.h"
+#include "platform/input/direct_input.h"
+#include "platform/modules/modules.h"
 #include "runtime/heaps.h"
 
 using namespace platform;

@@ -1,6 +1,6 @@
 #include "runtime/random.h"
 
-#include "platform/clock.h"
+#include "platform/window/clock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 # Sound: the back end and mixer, the sound layer and its decoders.
 list(APPEND PLATFORM_TEST_SOURCES
-  platform/direct_sound_test.cpp
-  platform/mixer_test.cpp
+  platform/sound/direct_sound_test.cpp
+  platform/sound/mixer_test.cpp
 )
 list(APPEND AUDIO_TEST_SOURCES
   audio/ogg_decoder_test.cpp

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "runtime/heap.h"
 #include "runtime/heaps.h"
 #include "video/png_decoder.h"

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless_audio.h"
-#include "platform/headless_host.h"
-#include "platform/key_state.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_host.h"
+#include "platform/window/key_state.h"
 #include "runtime/list.h"
 #include "tools/png_writer.h"
 #include "tools/wav_writer.h"

@@ -4,7 +4,7 @@
 // sprite owns no pixels: its sprite must outlive it. Draws go between Start3D and Stop3D.
 #include <cstdint>
 
-#include "platform/direct3d.h"
+#include "platform/raster/direct3d.h"
 #include "runtime/object_registry.h"
 
 struct Sprite3DRecord {

@@ -1,6 +1,6 @@
 #include "video/sprite_picture.h"
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "runtime/heaps.h"
 #include "video/bmp_expand.h"
 #include "video/bmp_header.h"

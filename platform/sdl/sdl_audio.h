@@ -1,7 +1,7 @@
 #pragma once
 // The SDL host's audio device: the mixer runs in SDL's audio callback, on SDL's thread.
 // Opening initialises SDL's audio subsystem and closing quits it.
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace platform::sdl {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/surface.h"
+#include "platform/core/error.h"
+#include "platform/display/surface.h"
 
 namespace platform::sdl {
 

@@ -7,11 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host.h"
-#include "platform/key_state.h"
+#include "platform/host/host.h"
+#include "platform/window/key_state.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace platform::sdl {
 

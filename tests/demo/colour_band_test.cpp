@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "runtime/heaps.h"
 #include "runtime/memory.h"
 #include "tests/video/drawing_fixture.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "runtime/heaps.h"
 #include "runtime/memory.h"
 

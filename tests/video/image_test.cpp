@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "runtime/heaps.h"
 #include "tests/video/drawing_fixture.h"
 

@@ -2,7 +2,7 @@
 // The run-time as the program starts it, on a fresh headless host.
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "runtime/heaps.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/direct3d.h"
+#include "platform/raster/direct3d.h"
 #include "tests/video/screen_fixture.h"
 #include "video/sprite.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "assets/assets.h"
-#include "platform/key_state.h"
+#include "platform/window/key_state.h"
 #include "runtime/event_pump.h"
 #include "tests/video/screen_fixture.h"
 

@@ -5,8 +5,8 @@
 
 #include "audio/ogg_decoder.h"
 #include "audio/sound.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_host.h"
 #include "runtime/heap.h"
 #include "runtime/heaps.h"
 #include "runtime/node_list.h"
