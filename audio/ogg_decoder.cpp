@@ -7,7 +7,7 @@
 
 #include "audio/sound_decoder.h"
 #include "platform/core/error.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/modules/modules.h"
 #include "runtime/byte_order.h"
 #include "runtime/event_pump.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/node_list.h"
 
 using platform::DirectSound;

@@ -15,7 +15,7 @@
 #include "platform/window/process.h"
 #include "platform/window/key_state.h"
 #include "runtime/array.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"

@@ -2,7 +2,7 @@
 
 #include "platform/input/direct_input.h"
 #include "platform/modules/modules.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 using namespace platform;
 

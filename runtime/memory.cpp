@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 void InitMemory() {
     if (!MemoryHeap) MemoryHeap = HeapCreate(true, 4096);

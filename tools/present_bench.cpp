@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/sdl/sdl_host.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"

@@ -22,8 +22,8 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_host.h"
 #include "runtime/event_pump.h"
-#include "runtime/heap.h"
-#include "runtime/heaps.h"
+#include "runtime/private_heap.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/node_list.h"
 
 extern char** environ;

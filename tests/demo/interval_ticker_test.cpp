@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/headless/headless_host.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/memory.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // Gives each test fresh run-time heaps, as the program's start-up makes them.
 #include <gtest/gtest.h>
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"
 #include "runtime/strings.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_host.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "tests/video/drawing_fixture.h"
 
 using namespace platform;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/core/error.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "video/image_decoder.h"
 #include "video/png_decoder.h"
 #include "video/screen.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/headless/headless_host.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"

@@ -7,8 +7,8 @@
 #include "audio/sound.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_host.h"
-#include "runtime/heap.h"
-#include "runtime/heaps.h"
+#include "runtime/private_heap.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/node_list.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/list.h"
+#include "runtime/cursor_list.h"
 
 #include <vector>
 

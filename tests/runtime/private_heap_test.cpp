@@ -1,4 +1,4 @@
-#include "runtime/heap.h"
+#include "runtime/private_heap.h"
 
 #include <gtest/gtest.h>
 

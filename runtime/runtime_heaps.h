@@ -1,6 +1,6 @@
 #pragma once
 // The run-time's four private heaps. All grow without limit.
-#include "runtime/heap.h"
+#include "runtime/private_heap.h"
 
 extern Heap* MainHeap;    // created by the program first thing; registries, arrays, lists, backups
 extern Heap* StringHeap;  // string buffers; main thread only

@@ -1,8 +1,8 @@
-#include "runtime/list.h"
+#include "runtime/cursor_list.h"
 
 #include <cstring>
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/strings.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 Heap* MainHeap = nullptr;
 Heap* StringHeap = nullptr;
