@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 
 FUZZ_RUNS ?= 1000000
 
-.PHONY: run test build fuzz clean web web-run
+.PHONY: run test build fuzz clean web web-run format
 
 build:
 	tools/install-deps.sh build
@@ -15,11 +15,17 @@ run: build
 
 test:
 	tools/install-deps.sh test
+	tools/format.sh --check
 	cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=address,undefined -DWARNINGS_AS_ERRORS=ON
 	cmake --build build-test -j $(JOBS)
 	# Each test binary once whole as well, as a developer runs it: no test may lean on running alone.
 	for binary in build-test/tests/*_tests; do SDL_AUDIODRIVER=dummy $$binary --gtest_brief=1 || exit 1; done
 	cd build-test && ctest --output-on-failure -j $(JOBS)
+
+# Applies .clang-format to every C++ source; `make test` fails when one has drifted.
+format:
+	tools/install-deps.sh format
+	tools/format.sh
 
 # The demo as a web page in build-web/site/, and a local server for it.
 web:

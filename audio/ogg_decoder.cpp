@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "audio/sound_decoder.h"
-#include "platform/error.h"
-#include "runtime/heaps.h"
+#include "platform/core/error.h"
+#include "runtime/runtime_heaps.h"
 
 namespace {
 

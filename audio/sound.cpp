@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "audio/sound_decoder.h"
-#include "platform/direct_sound.h"
-#include "platform/error.h"
-#include "platform/modules.h"
+#include "platform/sound/direct_sound.h"
+#include "platform/core/error.h"
+#include "platform/modules/modules.h"
 #include "runtime/byte_order.h"
 #include "runtime/event_pump.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/node_list.h"
 
 using platform::DirectSound;

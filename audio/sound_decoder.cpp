@@ -1,6 +1,6 @@
 #include "audio/sound_decoder.h"
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 
 namespace {
 const SoundDecoder* decoders[kMaxSoundDecoders];

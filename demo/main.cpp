@@ -3,7 +3,7 @@
 
 #include "demo/command_line.h"
 #include "demo/demo.h"
-#include "platform/kernel.h"
+#include "platform/window/process.h"
 #include "platform/sdl/sdl_host.h"
 
 int main(int argc, char** argv) {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "demo/scene_state.h"
-#include "runtime/list.h"
+#include "runtime/cursor_list.h"
 #include "video/sprite.h"
 
 struct BurstParticle {  // the data of each list element

@@ -2,7 +2,7 @@
 // The main program's process-wide variables, zeroed once at entry.
 #include <cstdint>
 
-#include "runtime/list.h"
+#include "runtime/cursor_list.h"
 
 struct Heap;
 struct ColourBand;

@@ -1,6 +1,6 @@
 #include "runtime/array.h"
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 void* AllocateArrayBlock(std::int32_t upperBound, std::uint32_t elementSize, const std::intptr_t* descriptor,
                          const void* owner, std::int32_t typeCode) {

@@ -1,7 +1,7 @@
 #include "runtime/event_pump.h"
 
-#include "platform/gdi.h"
-#include "platform/key_state.h"
+#include "platform/gdi/gdi.h"
+#include "platform/window/key_state.h"
 
 using namespace platform;
 

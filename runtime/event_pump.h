@@ -1,7 +1,7 @@
 #pragma once
 // The screen window, its window procedure and the message pump, and the activation protocol
 // by which the screen learns that the user switched away and came back.
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 extern platform::HWND ScreenWindow;  // the one top-level window; never destroyed
 extern bool ScreenActive;            // true while the application has the display

@@ -1,8 +1,8 @@
 #include "runtime/keyboard.h"
 
-#include "platform/direct_input.h"
-#include "platform/modules.h"
-#include "runtime/heaps.h"
+#include "platform/input/direct_input.h"
+#include "platform/modules/modules.h"
+#include "runtime/runtime_heaps.h"
 
 using namespace platform;
 

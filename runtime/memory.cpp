@@ -1,6 +1,6 @@
 #include "runtime/memory.h"
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 void InitMemory() {
     if (!MemoryHeap) MemoryHeap = HeapCreate(true, 4096);

@@ -1,6 +1,6 @@
 #include "runtime/node_list.h"
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 void InitNodeLists() {
     if (!NodeHeap) NodeHeap = HeapCreate(true, 1024);

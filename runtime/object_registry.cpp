@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 
 namespace {
 

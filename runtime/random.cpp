@@ -1,6 +1,6 @@
 #include "runtime/random.h"
 
-#include "platform/kernel.h"
+#include "platform/window/clock.h"
 
 namespace {
 

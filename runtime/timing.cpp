@@ -1,6 +1,6 @@
 #include "runtime/timing.h"
 
-#include "platform/kernel.h"
+#include "platform/window/clock.h"
 
 std::uint32_t ElapsedMilliseconds() { return platform::GetTickCount(); }
 

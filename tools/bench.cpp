@@ -23,10 +23,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/headless_host.h"
-#include "platform/raster_spans.h"
-#include "platform/reference_rasterizer.h"
-#include "runtime/heaps.h"
+#include "platform/headless/headless_host.h"
+#include "platform/raster/raster_spans.h"
+#include "platform/raster/reference_rasterizer.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"

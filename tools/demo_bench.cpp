@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "demo/demo.h"
-#include "platform/headless_host.h"
-#include "platform/key_state.h"
+#include "platform/headless/headless_host.h"
+#include "platform/window/key_state.h"
 
 namespace {
 

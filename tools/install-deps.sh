@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages a build needs, and only those that are missing.
-# Usage: tools/install-deps.sh build|test|fuzz|bench|record|web
+# Usage: tools/install-deps.sh build|test|fuzz|bench|record|web|format
 set -e
 
 build="cmake make g++ pkg-config libpng-dev zlib1g-dev libjpeg62-turbo-dev libvorbis-dev libogg-dev libsdl2-dev"
@@ -8,7 +8,9 @@ build="cmake make g++ pkg-config libpng-dev zlib1g-dev libjpeg62-turbo-dev libvo
 # The page: emscripten (with the acorn it needs), apt's source tools for the libraries' Debian
 # sources, and for its test headless Chromium, Python's web server and Node.js with npm.
 web="$build emscripten node-acorn dpkg-dev xz-utils bzip2 chromium python3"
-test="$build googletest libgtest-dev libx11-dev xvfb xdotool vorbis-tools ffmpeg $web"
+# Formatting is checked with the same clang-format that `make format` applies.
+format="clang-format git"
+test="$build googletest libgtest-dev libx11-dev xvfb xdotool vorbis-tools ffmpeg $format $web"
 fuzz="$build clang libclang-rt-14-dev"
 # The benchmarks run the demo under Xvfb and capture its sound through a PulseAudio null sink.
 bench="$build xvfb xauth procps pulseaudio pulseaudio-utils"
@@ -22,6 +24,7 @@ case "${1:-build}" in
     record) wanted=$record ;;
     bench) wanted=$bench ;;
     web) wanted=$web ;;
+    format) wanted=$format ;;
     *) echo "install-deps: unknown set '$1'" >&2; exit 2 ;;
 esac
 

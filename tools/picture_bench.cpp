@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "assets/assets.h"
-#include "platform/error.h"
-#include "runtime/heap.h"
-#include "runtime/heaps.h"
+#include "platform/core/error.h"
+#include "runtime/private_heap.h"
+#include "runtime/runtime_heaps.h"
 #include "video/png_decoder.h"
 #include "video/screen.h"
 #include "video/sprite_picture.h"

@@ -18,9 +18,9 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "platform/host.h"
-#include "platform/key_state.h"
-#include "platform/scaler.h"
+#include "platform/host/host.h"
+#include "platform/window/key_state.h"
+#include "platform/display/scaler.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_present.h"
 

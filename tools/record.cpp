@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "demo/demo.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "tools/record_options.h"
 #include "tools/recorder.h"
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/headless_audio.h"
-#include "platform/headless_host.h"
-#include "platform/key_state.h"
-#include "runtime/list.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_host.h"
+#include "platform/window/key_state.h"
+#include "runtime/cursor_list.h"
 #include "tools/png_writer.h"
 #include "tools/wav_writer.h"
 #include "video/screen.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "tools/record_options.h"
 #include "tools/video_pipe.h"
 

@@ -1,6 +1,6 @@
 #include "video/bmp_header.h"
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "runtime/byte_order.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "video/drawing.h"
 
-#include "platform/pixel_format.h"
+#include "platform/display/pixel_format.h"
 #include "video/screen.h"
 
 using namespace platform;

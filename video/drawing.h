@@ -5,7 +5,7 @@
 // into its locked pixels and keeps them locked until another operation needs a context.
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "runtime/colour.h"
 #include "video/drawing_output.h"
 

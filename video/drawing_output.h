@@ -3,7 +3,7 @@
 // direct access to the pixel memory.
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 
 enum DrawingOutputKind : std::int32_t {
     kOutputWindow = 1,

@@ -3,7 +3,7 @@
 // other images, lent out one at a time as a drawing output, and drawn with DrawImage.
 #include <cstdint>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "runtime/object_registry.h"
 #include "video/drawing_output.h"
 

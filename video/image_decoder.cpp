@@ -1,6 +1,6 @@
 #include "video/image_decoder.h"
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "video/image_decoder.h"
 
 namespace {

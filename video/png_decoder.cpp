@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "video/image_decoder.h"
 
 namespace {

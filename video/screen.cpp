@@ -1,7 +1,8 @@
 #include "video/screen.h"
 
-#include "platform/gdi.h"
-#include "platform/modules.h"
+#include "platform/window/clock.h"
+#include "platform/gdi/gdi.h"
+#include "platform/modules/modules.h"
 #include "runtime/event_pump.h"
 #include "runtime/keyboard.h"
 #include "video/sprite.h"

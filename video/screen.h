@@ -2,7 +2,7 @@
 // The full-screen display: its window, display object, flip chain and pixel format.
 #include <cstdint>
 
-#include "platform/display.h"
+#include "platform/display/display.h"
 #include "runtime/colour.h"
 #include "runtime/object_registry.h"
 

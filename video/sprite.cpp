@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "runtime/event_pump.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "video/screen.h"
 #include "video/sprite_picture.h"
 #include "video/sprite_pixel_copy.h"

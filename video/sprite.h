@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 #include "runtime/colour.h"
 #include "runtime/object_registry.h"
 #include "video/drawing_output.h"

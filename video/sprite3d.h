@@ -5,7 +5,7 @@
 // freed or replaced. Draws go between Start3D and Stop3D.
 #include <cstdint>
 
-#include "platform/direct3d.h"
+#include "platform/raster/direct3d.h"
 #include "runtime/object_registry.h"
 
 struct Sprite3DRecord {

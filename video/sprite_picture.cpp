@@ -1,7 +1,7 @@
 #include "video/sprite_picture.h"
 
-#include "platform/error.h"
-#include "runtime/heaps.h"
+#include "platform/core/error.h"
+#include "runtime/runtime_heaps.h"
 #include "video/bmp_expand.h"
 #include "video/bmp_header.h"
 #include "video/image_decoder.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "video/screen.h"
 
 namespace {

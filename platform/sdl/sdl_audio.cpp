@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 
 namespace platform::sdl {
 

@@ -3,7 +3,7 @@
 // Opening initialises SDL's audio subsystem and closing quits it.
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace platform::sdl {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/video_driver.h"
-#include "platform/surface.h"
+#include "platform/display/surface.h"
 
 namespace platform::sdl {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The SDL host's display: a desktop-fullscreen (or resizable) window presenting the flip chain's front
 // buffer (sdl_present.h), scaled with its aspect ratio kept.
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace platform::sdl {
 

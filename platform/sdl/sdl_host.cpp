@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/host.h"
-#include "platform/key_state.h"
+#include "platform/host/host.h"
+#include "platform/window/key_state.h"
 #include "platform/sdl/host_log.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/stop_signals.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace platform::sdl {
 

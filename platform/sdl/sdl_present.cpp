@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/error.h"
-#include "platform/scaler.h"
-#include "platform/surface.h"
+#include "platform/core/error.h"
+#include "platform/display/scaler.h"
+#include "platform/display/surface.h"
 
 namespace platform::sdl {
 

@@ -3,7 +3,7 @@
 // where there is a GPU, and through the window surface (shared memory on X11) with our own
 // scaler where the only renderer is a software one, where GL would cost far more than the
 // frame. Either way the picture is scaled with its aspect ratio kept, black bars around it.
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 struct SDL_Window;
 

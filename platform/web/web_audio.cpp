@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "platform/web/web_calls.h"
 
 namespace platform::web {

@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "platform/pixel_format.h"
-#include "platform/surface.h"
+#include "platform/headless/headless_host.h"
+#include "platform/display/pixel_format.h"
+#include "platform/display/surface.h"
 #include "platform/web/web_calls.h"
 
 namespace platform::web {

@@ -3,7 +3,7 @@
 // the page scales to fill the window with the aspect ratio kept.
 #include <cstdint>
 
-#include "platform/host.h"
+#include "platform/host/host.h"
 
 namespace platform::web {
 

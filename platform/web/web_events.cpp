@@ -1,8 +1,8 @@
 #include "platform/web/web_events.h"
 
-#include "platform/key_state.h"
+#include "platform/window/key_state.h"
 #include "platform/web/web_calls.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace platform::web {
 

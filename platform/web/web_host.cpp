@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/headless_audio.h"
-#include "platform/headless_host.h"
-#include "platform/host.h"
-#include "platform/key_state.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_host.h"
+#include "platform/host/host.h"
+#include "platform/window/key_state.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_calls.h"
 #include "platform/web/web_display.h"

@@ -10,7 +10,7 @@
 
 #include "assets/assets.h"
 #include "audio/sound_decoder.h"
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/runtime/heap_fixture.h"
 
 namespace {

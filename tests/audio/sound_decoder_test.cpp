@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 
 namespace {
 

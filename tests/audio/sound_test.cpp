@@ -9,9 +9,9 @@
 
 #include "assets/assets.h"
 #include "audio/sound_decoder.h"
-#include "platform/modules.h"
+#include "platform/modules/modules.h"
 #include "runtime/event_pump.h"
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "tests/audio/sound_fixture.h"
 
 using platform::DSBSTATUS_LOOPING;

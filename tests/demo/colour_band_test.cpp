@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/headless_host.h"
-#include "runtime/heaps.h"
+#include "platform/headless/headless_host.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/memory.h"
 #include "tests/video/drawing_fixture.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "tests/runtime/heap_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "assets/assets.h"
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "tests/demo/demo_fixture.h"
 
 using PictureTest = DemoObjectTest;

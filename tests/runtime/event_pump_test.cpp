@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
-#include "platform/key_state.h"
+#include "platform/headless/headless_host.h"
+#include "platform/window/key_state.h"
 
 using namespace platform;
 

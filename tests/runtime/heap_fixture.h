@@ -3,7 +3,7 @@
 // away afterwards: the next test in the same process starts empty and without limits.
 #include <gtest/gtest.h>
 
-#include "runtime/heaps.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"
 #include "runtime/strings.h"

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/direct_input.h"
-#include "platform/headless_host.h"
-#include "platform/modules.h"
+#include "platform/input/direct_input.h"
+#include "platform/headless/headless_host.h"
+#include "platform/modules/modules.h"
 #include "tests/runtime/heap_fixture.h"
 
 using namespace platform;

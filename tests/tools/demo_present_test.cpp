@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "platform/scaler.h"
+#include "platform/display/scaler.h"
 #include "tests/tools/deadline.h"
 #include "tests/tools/png_file.h"
 #include "tests/tools/test_folder.h"

@@ -5,7 +5,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/video/picture_fixture.h"
 
 namespace {

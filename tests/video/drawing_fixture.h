@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/gdi.h"
+#include "platform/gdi/gdi.h"
 #include "tests/video/screen_fixture.h"
 #include "video/drawing.h"
 #include "video/image.h"

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "tests/video/drawing_fixture.h"
 
 using namespace platform;

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/run_folder.h"
 #include "tests/video/picture_fixture.h"
 

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
-#include "runtime/heaps.h"
+#include "platform/headless/headless_host.h"
+#include "runtime/runtime_heaps.h"
 #include "tests/video/drawing_fixture.h"
 
 using namespace platform;

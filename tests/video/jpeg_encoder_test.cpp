@@ -11,7 +11,7 @@
 #include <jpeglib.h>
 // clang-format on
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/run_folder.h"
 #include "video/image_decoder.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/error.h"
+#include "platform/core/error.h"
 #include "tests/runtime/heap_fixture.h"
 #include "video/image_decoder.h"
 #include "video/png_decoder.h"

@@ -2,7 +2,7 @@
 // The run-time as the program starts it, on a fresh headless host.
 #include <gtest/gtest.h>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "runtime/keyboard.h"
 #include "tests/runtime/heap_fixture.h"
 #include "video/screen.h"

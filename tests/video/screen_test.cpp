@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/modules.h"
+#include "platform/window/clock.h"
+#include "platform/modules/modules.h"
 #include "runtime/event_pump.h"
 #include "tests/video/screen_fixture.h"
 

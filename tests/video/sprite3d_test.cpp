@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/direct3d.h"
-#include "platform/headless_host.h"
+#include "platform/raster/direct3d.h"
+#include "platform/headless/headless_host.h"
 #include "tests/video/screen_fixture.h"
 #include "video/sprite.h"
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "runtime/heap.h"
+#include "runtime/private_heap.h"
 #include "tests/video/picture_fixture.h"
 #include "video/sprite_pixel_copy.h"
 

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "assets/assets.h"
-#include "platform/key_state.h"
+#include "platform/window/key_state.h"
 #include "runtime/event_pump.h"
 #include "video/image_decoder.h"
 #include "video/png_decoder.h"

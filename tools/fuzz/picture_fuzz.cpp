@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/heap.h"
-#include "runtime/heaps.h"
+#include "runtime/private_heap.h"
+#include "runtime/runtime_heaps.h"
 #include "video/png_decoder.h"
 #include "video/screen.h"
 #include "video/sprite_picture.h"

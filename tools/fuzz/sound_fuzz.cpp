@@ -8,10 +8,10 @@
 
 #include "audio/ogg_decoder.h"
 #include "audio/sound.h"
-#include "platform/headless_audio.h"
-#include "platform/headless_host.h"
-#include "runtime/heap.h"
-#include "runtime/heaps.h"
+#include "platform/headless/headless_audio.h"
+#include "platform/headless/headless_host.h"
+#include "runtime/private_heap.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/node_list.h"
 
 namespace {

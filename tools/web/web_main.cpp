@@ -3,8 +3,8 @@
 #include <string>
 
 #include "demo/demo.h"
-#include "platform/headless_host.h"
-#include "platform/kernel.h"
+#include "platform/headless/headless_host.h"
+#include "platform/window/process.h"
 #include "platform/web/web_calls.h"
 #include "platform/web/web_host.h"
 #include "tools/web/web_options.h"

@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "platform/headless_host.h"
+#include "platform/headless/headless_host.h"
 #include "platform/web/web_calls.h"
 #include "platform/web/web_host.h"
 #include "tools/png_writer.h"

@@ -1,1 +1,0 @@
-quorvelt_embed(MusicStream music.ogg)

@@ -1,0 +1,6 @@
+#include "runtime/runtime_heaps.h"
+
+Heap* MainHeap = nullptr;
+Heap* StringHeap = nullptr;
+Heap* NodeHeap = nullptr;
+Heap* MemoryHeap = nullptr;

@@ -1,2 +1,0 @@
-# 2D drawing and images.
-list(APPEND VIDEO_SOURCES image.cpp drawing.cpp)

@@ -1,1 +1,0 @@
-list(APPEND VIDEO_SOURCES sprite3d.cpp)

@@ -1,3 +1,0 @@
-list(APPEND VIDEO_SOURCES
-  sprite.cpp
-)
