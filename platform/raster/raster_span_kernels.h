@@ -22,6 +22,18 @@ struct SpanKernelSet {
     static V Mul255(V a, V b) { return Div255(Ops::Add16(Ops::Mullo16(a, b), Ops::Set16(127))); }
     static V Inverse(V a) { return Ops::Sub16(Ops::Set16(255), a); }
 
+    // The pixel-by-pixel gather and spread, members here so that each vector set builds its
+    // own copy under its own target options. raw[i] = row[columns[i]]:
+    static void FetchColumnsScalar(const std::uint32_t* row, const std::int32_t* columns, std::uint32_t* raw,
+                                   std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i) raw[i] = row[columns[i]];
+    }
+    // out[i] = texels[columns[i] − first]:
+    static void ExpandScalar(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first,
+                             std::uint32_t* out, std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i) out[i] = texels[columns[i] - first];
+    }
+
     struct Constants {
         V diffuse;       // 16-bit lanes per pixel
         V diffuseAlpha;  // every lane the diffuse alpha

@@ -55,14 +55,7 @@ struct Sse2Ops {
     }
 };
 
-void FetchColumnsScalar(const std::uint32_t* row, const std::int32_t* columns, std::uint32_t* raw, std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) raw[i] = row[columns[i]];
-}
-
-void ExpandScalar(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first, std::uint32_t* out,
-                  std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) out[i] = texels[columns[i] - first];
-}
+using Sse2Kernels = SpanKernelSet<Sse2Ops>;
 
 bool forceSse2 = false;
 
@@ -87,8 +80,9 @@ void FetchDdaScalar(DdaFetch* f, std::uint32_t* raw, std::int32_t count) {
 }
 
 SpanKernels Sse2SpanKernels(const SpanShader& shader) {
-    SpanKernels kernels{nullptr, nullptr, FetchColumnsScalar, FetchDdaScalar, ExpandScalar};
-    SpanKernelSet<Sse2Ops>::Choose(shader, &kernels);
+    SpanKernels kernels{nullptr, nullptr, Sse2Kernels::FetchColumnsScalar, FetchDdaScalar,
+                        Sse2Kernels::ExpandScalar};
+    Sse2Kernels::Choose(shader, &kernels);
     return kernels;
 }
 

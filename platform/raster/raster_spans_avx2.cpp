@@ -65,16 +65,14 @@ struct Avx2Ops {
     }
 };
 
-void FetchColumnsAvx2(const std::uint32_t* row, const std::int32_t* columns, std::uint32_t* raw, std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) raw[i] = row[columns[i]];
-}
+using Avx2Kernels = SpanKernelSet<Avx2Ops>;
 
 // Eight pixels at a time from one load of eight texels, wherever their columns lie within eight.
 void ExpandEight(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first, std::uint32_t* out) {
     const std::int32_t a = columns[0], b = columns[7];
     const std::int32_t low = a < b ? a : b;
     if ((a < b ? b - a : a - b) >= 8) {
-        for (int k = 0; k < 8; ++k) out[k] = texels[columns[k] - first];
+        Avx2Kernels::ExpandScalar(texels, columns, first, out, 8);
         return;
     }
     __m256i index =
@@ -86,7 +84,7 @@ void ExpandEight(const std::uint32_t* texels, const std::int32_t* columns, std::
 void ExpandAvx2(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first, std::uint32_t* out,
                 std::int32_t count) {
     if (count < 8) {
-        for (std::int32_t i = 0; i < count; ++i) out[i] = texels[columns[i] - first];
+        Avx2Kernels::ExpandScalar(texels, columns, first, out, count);
         return;
     }
     for (std::int32_t i = 0; i + 8 <= count; i += 8) ExpandEight(texels, columns + i, first, out + i);
@@ -167,8 +165,8 @@ void FetchDdaAvx2(DdaFetch* f, std::uint32_t* raw, std::int32_t count) {
 }  // namespace
 
 SpanKernels Avx2SpanKernels(const SpanShader& shader) {
-    SpanKernels kernels{nullptr, nullptr, FetchColumnsAvx2, FetchDdaAvx2, ExpandAvx2};
-    SpanKernelSet<Avx2Ops>::Choose(shader, &kernels);
+    SpanKernels kernels{nullptr, nullptr, Avx2Kernels::FetchColumnsScalar, FetchDdaAvx2, ExpandAvx2};
+    Avx2Kernels::Choose(shader, &kernels);
     return kernels;
 }
 

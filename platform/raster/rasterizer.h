@@ -4,7 +4,8 @@
 // visit only the screen runs of unkeyed texels; other triangles walk exact row spans and
 // step their texture coordinates exactly. Texels are shaded and blended by span kernels
 // chosen once per draw (raster_spans.h), or pixel by pixel through the rules where no
-// kernel fits (other formats, Gouraud shading, perspective).
+// kernel fits (other formats, Gouraud shading, perspective). The quads' path lives in
+// rasterizer_bands.cpp, the triangles' in rasterizer_triangles.cpp.
 #include <cstdint>
 #include <vector>
 
