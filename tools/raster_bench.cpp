@@ -1,16 +1,14 @@
 // quorvelt-bench: the demo's worst frame, drawn on the headless host through the run-time's
 // 3D sprites, then the same frame through the plain reference rasteriser and through SDL2's
-// software renderer, and a memset plus memcpy of one frame as the floor: the best case, with
-// hot buffers and no present. Prints the median milliseconds of each, checks the project's
-// frame against the reference pixel for pixel, counts the pixels where SDL's frame differs
-// from the reference, and ends with one JSON line.
+// software renderer (the peer in sdl_peer.h), and a memset plus memcpy of one frame as the
+// floor: the best case, with hot buffers and no present. Prints the median milliseconds of
+// each, checks the project's frame against the reference pixel for pixel, counts the pixels
+// where SDL's frame differs from the reference, and ends with one JSON line.
 //
 //   quorvelt-bench [--frames N] [--sse2] [--frame-only] [--demo PASSES [--demo-runs N]]
 //
 // --sse2 limits the span kernels to SSE2; --frame-only times the project's frame alone (for
 // profiling); --demo also times the real demo's passes, each of them N times (5 by default).
-#include <SDL.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -34,33 +32,17 @@
 #include "video/screen.h"
 #include "video/sprite.h"
 #include "tools/demo_bench.h"
+#include "tools/raster_scene.h"
+#include "tools/sdl_peer.h"
 #include "video/sprite3d.h"
 
 using namespace platform;
 
 namespace {
 
-constexpr std::int32_t kWidth = 800, kHeight = 600;
 constexpr int kEmitters = 24, kFlamesPerEmitter = 80, kBurstParticles = 350;
-
-// One 3D sprite draw of the frame: the run-time calls, and the quad they produce.
-struct Draw {
-    Sprite3DHandle sprite;
-    std::int32_t width, height, angle;  // angle < 0: not rotated
-    std::int32_t x, y, alpha;
-    TLVertex quad[4];
-};
-
-struct Blit {
-    SpriteHandle sprite;
-    std::int32_t y;
-};
-
-struct Scene {
-    std::vector<SpriteHandle> textures;  // three flame kinds, the burst glow, the stage picture
-    std::vector<Blit> blits;             // band, background (under the 3D phase), logo (over it)
-    std::vector<Draw> draws;
-};
+// The demo's additive glow, for the run-time's frame and the reference's alike.
+constexpr std::int32_t kGlowSource = D3DBLEND_SRCALPHA, kGlowDestination = D3DBLEND_ONE;
 
 double Milliseconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -80,8 +62,6 @@ double Median(int runs, F&& f) {
     fastest = times.front();
     return times[times.size() / 2];
 }
-
-Surface* SurfaceOf(SpriteHandle sprite) { return static_cast<Surface*>(FindSprite(sprite)->surface); }
 
 template <class F>
 void Paint(SpriteHandle sprite, F&& colourAt) {
@@ -167,7 +147,7 @@ void DrawProjectFrame(const Scene& scene) {
     DisplayTransparentSprite(scene.blits[0].sprite, 0, scene.blits[0].y);
     DisplayTransparentSprite(scene.blits[1].sprite, 0, scene.blits[1].y);
     Start3D();
-    Sprite3DBlendingMode(5, 2);
+    Sprite3DBlendingMode(kGlowSource, kGlowDestination);
     for (const Draw& d : scene.draws) {
         ZoomSprite3D(d.sprite, d.width, d.height);
         if (d.angle >= 0) RotateSprite3D(d.sprite, d.angle, 0);
@@ -185,8 +165,8 @@ void DrawReferenceFrame(const Scene& scene, Surface* frame) {
     RasterState state;
     state.target = frame;
     state.blend = true;
-    state.srcBlend = D3DBLEND_SRCALPHA;
-    state.destBlend = D3DBLEND_ONE;
+    state.srcBlend = kGlowSource;
+    state.destBlend = kGlowDestination;
     state.colorKey = true;
     state.alphaOp = D3DTOP_SELECTARG2;
     for (const Draw& d : scene.draws) {
@@ -207,130 +187,6 @@ std::int64_t DifferingPixels(const Surface* a, const Surface* b) {
     return n;
 }
 
-// SDL's software renderer on the same frame, drawn as a careful SDL program would: textures
-// made from the same pixels, keyed copies for the 2D pictures, and one SDL_RenderGeometry call
-// per texture holding all of that texture's quads. Every quad blends
-// additively, and saturating additions of non-negative terms give the same sum in any order,
-// so batching by texture leaves the frame as drawing in scene order would.
-struct SdlBatch {
-    SDL_Texture* texture = nullptr;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-};
-
-struct SdlFrame {
-    SDL_Surface* target = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    std::vector<SDL_Texture*> blits;  // by scene.blits
-    std::vector<SdlBatch> batches;    // by scene.textures
-};
-
-bool SdlFailed(const char* call) {
-    std::fprintf(stderr, "quorvelt-bench: %s: %s\n", call, SDL_GetError());
-    return false;
-}
-
-// A texture of the sprite's pixels: additive (where a black texel adds nothing, so the black key
-// needs no test), or keyed on magenta for the 2D pictures.
-SDL_Texture* SdlTexture(SDL_Renderer* renderer, SpriteHandle sprite, bool additive) {
-    const Surface* s = SurfaceOf(sprite);
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, s->Width(), s->Height(), 32, SDL_PIXELFORMAT_XRGB8888);
-    if (!copy) {
-        SdlFailed("SDL_CreateRGBSurfaceWithFormat");
-        return nullptr;
-    }
-    for (std::int32_t y = 0; y < s->Height(); ++y) {
-        std::memcpy(static_cast<std::uint8_t*>(copy->pixels) + y * copy->pitch,
-                    s->Pixels() + std::size_t(y) * s->Pitch(), std::size_t(s->Width()) * 4);
-    }
-    SDL_Texture* texture = additive || SDL_SetColorKey(copy, SDL_TRUE, 0xFF00FF) == 0
-                               ? SDL_CreateTextureFromSurface(renderer, copy)
-                               : nullptr;
-    SDL_FreeSurface(copy);
-    if (!texture) {
-        SdlFailed("a keyed texture");
-        return nullptr;
-    }
-    if (additive && SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_ADD) != 0) {
-        SdlFailed("SDL_SetTextureBlendMode");
-        SDL_DestroyTexture(texture);
-        return nullptr;
-    }
-    return texture;
-}
-
-// Every quad of the scene as two triangles in the batch of its texture.
-void Batch(const Scene& scene, SdlFrame* sdl) {
-    for (const Draw& d : scene.draws) {
-        const Surface* texture = FindSprite3D(d.sprite)->surface;
-        std::size_t which = 0;
-        while (SurfaceOf(scene.textures[which]) != texture) ++which;
-        SdlBatch& batch = sdl->batches[which];
-        const int base = int(batch.vertices.size());
-        for (int k = 0; k < 4; ++k) {
-            batch.vertices.push_back({{d.quad[k].sx, d.quad[k].sy},
-                                      {255, 255, 255, std::uint8_t(d.quad[k].color >> 24)},
-                                      {d.quad[k].tu, d.quad[k].tv}});
-        }
-        for (int k : {0, 1, 2, 1, 3, 2}) batch.indices.push_back(base + k);
-    }
-}
-
-bool OpenSdl(const Scene& scene, SdlFrame* sdl) {
-    sdl->target = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_XRGB8888);
-    if (!sdl->target) return SdlFailed("SDL_CreateRGBSurfaceWithFormat");
-    sdl->renderer = SDL_CreateSoftwareRenderer(sdl->target);
-    if (!sdl->renderer) return SdlFailed("SDL_CreateSoftwareRenderer");
-    for (SpriteHandle t : scene.textures) {
-        sdl->batches.push_back({SdlTexture(sdl->renderer, t, true), {}, {}});
-        if (!sdl->batches.back().texture) return false;
-    }
-    for (const Blit& b : scene.blits) {
-        sdl->blits.push_back(SdlTexture(sdl->renderer, b.sprite, false));
-        if (!sdl->blits.back()) return false;
-    }
-    Batch(scene, sdl);
-    return true;
-}
-
-void CloseSdl(SdlFrame* sdl) {
-    for (SdlBatch& batch : sdl->batches) SDL_DestroyTexture(batch.texture);
-    for (SDL_Texture* texture : sdl->blits) SDL_DestroyTexture(texture);
-    if (sdl->renderer) SDL_DestroyRenderer(sdl->renderer);
-    if (sdl->target) SDL_FreeSurface(sdl->target);
-}
-
-bool SdlBlit(const Scene& scene, const SdlFrame& sdl, std::size_t b) {
-    SDL_Rect to{0, scene.blits[b].y, kWidth, SurfaceOf(scene.blits[b].sprite)->Height()};
-    return SDL_RenderCopy(sdl.renderer, sdl.blits[b], nullptr, &to) == 0 || SdlFailed("SDL_RenderCopy");
-}
-
-bool DrawSdlFrame(const Scene& scene, const SdlFrame& sdl) {
-    SDL_Renderer* r = sdl.renderer;
-    if (SDL_SetRenderDrawColor(r, 0, 0, 0, 255) != 0 || SDL_RenderClear(r) != 0) return SdlFailed("clearing");
-    if (!SdlBlit(scene, sdl, 0) || !SdlBlit(scene, sdl, 1)) return false;
-    for (const SdlBatch& b : sdl.batches) {
-        if (b.indices.empty()) continue;
-        if (SDL_RenderGeometry(r, b.texture, b.vertices.data(), int(b.vertices.size()), b.indices.data(),
-                               int(b.indices.size())) != 0) {
-            return SdlFailed("SDL_RenderGeometry");
-        }
-    }
-    if (!SdlBlit(scene, sdl, 2)) return false;
-    return SDL_RenderFlush(r) == 0 || SdlFailed("SDL_RenderFlush");
-}
-
-// Pixels whose colour differs from the reference frame's (SDL's unused byte is not compared).
-std::int64_t SdlDifferingPixels(const SdlFrame& sdl, const Surface* reference) {
-    std::int64_t n = 0;
-    for (std::int32_t y = 0; y < kHeight; ++y) {
-        auto* rs = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(sdl.target->pixels) +
-                                                          std::size_t(y) * std::size_t(sdl.target->pitch));
-        auto* rr = reinterpret_cast<const std::uint32_t*>(reference->Pixels() + std::size_t(y) * reference->Pitch());
-        for (std::int32_t x = 0; x < kWidth; ++x) n += ((rs[x] ^ rr[x]) & 0x00FFFFFF) != 0;
-    }
-    return n;
-}
 
 double FloorMilliseconds(int runs) {
     std::vector<std::uint32_t> a(std::size_t(kWidth) * kHeight), b(a.size());
@@ -500,11 +356,10 @@ bool MeasurePeers(const Scene& scene, const Options& o, Figures* f) {
     if (!reference) return false;
     f->referenceMs = Median(3, [&] { DrawReferenceFrame(scene, reference); });
     f->differing = DifferingPixels(ScreenBackBuffer, reference);
-    SdlFrame sdl;
-    bool drawn = OpenSdl(scene, &sdl);
-    f->sdlMs = drawn ? Median(std::max(3, o.frames / 4), [&] { drawn = DrawSdlFrame(scene, sdl) && drawn; }) : 0;
-    if (drawn) f->sdlDiffering = SdlDifferingPixels(sdl, reference);
-    CloseSdl(&sdl);
+    SdlPeer sdl(scene);
+    bool drawn = sdl.Ready();
+    f->sdlMs = drawn ? Median(std::max(3, o.frames / 4), [&] { drawn = sdl.Draw(scene) && drawn; }) : 0;
+    if (drawn) f->sdlDiffering = sdl.DifferingPixels(reference);
     reference->Release();
     return drawn;
 }
