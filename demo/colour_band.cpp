@@ -44,7 +44,7 @@ std::int32_t Free(ColourBand* self) {
     for (SpriteHandle sprite : {self->bar1, self->bar2, self->cover}) {
         if (sprite) FreeSprite(sprite);  // 0 would name sprite number 0
     }
-    FreeMemory(self);  // the method table is not freed
+    FreeMemory(self);
     return 0;
 }
 
@@ -95,6 +95,12 @@ std::int32_t Update(ColourBand* self, std::uint8_t move) {
     return 0;
 }
 
+constexpr ColourBandMethods kMethods = {
+    .Free = Free,
+    .Setup = Setup,
+    .Update = Update,
+};
+
 }  // namespace
 
 std::int32_t DrawColourGradient(Colour colour, std::int32_t width, std::int32_t rows) {
@@ -112,12 +118,4 @@ std::int32_t DrawColourGradient(Colour colour, std::int32_t width, std::int32_t 
     return line;
 }
 
-ColourBand* NewColourBand() {
-    ColourBand* self = NewDemoObject<ColourBand, ColourBandMethods>();
-    if (!self) return nullptr;
-    ColourBandMethods* methods = self->methods;
-    methods->Free = Free;
-    methods->Setup = Setup;
-    methods->Update = Update;
-    return self;
-}
+ColourBand* NewColourBand() { return NewDemoObject<ColourBand>(kMethods); }

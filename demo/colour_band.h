@@ -10,14 +10,14 @@
 struct ColourBand;
 
 struct ColourBandMethods {
-    std::int32_t (*Free)(ColourBand* self);  // the sprites and the record; not this table
+    std::int32_t (*Free)(ColourBand* self);  // the sprites and the record
     std::int32_t (*Setup)(ColourBand* self, Colour colour1, Colour colour2, std::int32_t delay, std::int32_t x,
                           std::int32_t y, std::int32_t width, std::int32_t height, Colour coverColour);
     std::int32_t (*Update)(ColourBand* self, std::uint8_t move);  // moves if move is set, then draws
 };
 
 struct ColourBand {
-    ColourBandMethods* methods;
+    const ColourBandMethods* methods;
     SpriteHandle bar1;
     SpriteHandle bar2;
     SpriteHandle cover;

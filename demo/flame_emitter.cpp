@@ -77,20 +77,17 @@ std::int32_t SetPosition(FlameEmitter* self, std::int32_t x, std::int32_t y) {
 
 std::int32_t Free(FlameEmitter* self) {
     FreeMemory(self->particles);
-    FreeMemory(self->methods);
     FreeMemory(self);
     return 0;
 }
 
+constexpr FlameEmitterMethods kMethods = {
+    .Setup = Setup,
+    .Update = Update,
+    .SetPosition = SetPosition,
+    .Free = Free,
+};
+
 }  // namespace
 
-FlameEmitter* NewFlameEmitter() {
-    FlameEmitter* self = NewDemoObject<FlameEmitter, FlameEmitterMethods>();
-    if (!self) return nullptr;
-    FlameEmitterMethods* methods = self->methods;
-    methods->Setup = Setup;
-    methods->Update = Update;
-    methods->SetPosition = SetPosition;
-    methods->Free = Free;
-    return self;
-}
+FlameEmitter* NewFlameEmitter() { return NewDemoObject<FlameEmitter>(kMethods); }

@@ -21,12 +21,12 @@ struct FlameEmitterMethods {
     std::int32_t (*Setup)(FlameEmitter* self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t count);
     std::int32_t (*Update)(FlameEmitter* self);
     std::int32_t (*SetPosition)(FlameEmitter* self, std::int32_t x, std::int32_t y);  // for later rebirths
-    // The particles, the table and the record; the sprites stay until the run-time frees them.
+    // The particles and the record; the sprites stay until the run-time frees them.
     std::int32_t (*Free)(FlameEmitter* self);
 };
 
 struct FlameEmitter {
-    FlameEmitterMethods* methods;
+    const FlameEmitterMethods* methods;
     std::int32_t x;
     std::int32_t y;
     std::int32_t spread;       // half the width

@@ -25,18 +25,16 @@ std::int32_t Update(IntervalTicker* self) {
 }
 
 std::int32_t Free(IntervalTicker* self) {
-    FreeMemory(self);  // the method table is not freed
+    FreeMemory(self);
     return 0;
 }
 
+constexpr IntervalTickerMethods kMethods = {
+    .Setup = Setup,
+    .Update = Update,
+    .Free = Free,
+};
+
 }  // namespace
 
-IntervalTicker* NewIntervalTicker() {
-    IntervalTicker* self = NewDemoObject<IntervalTicker, IntervalTickerMethods>();
-    if (!self) return nullptr;
-    IntervalTickerMethods* methods = self->methods;
-    methods->Setup = Setup;
-    methods->Update = Update;
-    methods->Free = Free;
-    return self;
-}
+IntervalTicker* NewIntervalTicker() { return NewDemoObject<IntervalTicker>(kMethods); }

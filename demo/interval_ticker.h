@@ -14,7 +14,7 @@ struct IntervalTickerMethods {
 };
 
 struct IntervalTicker {
-    IntervalTickerMethods* methods;
+    const IntervalTickerMethods* methods;
     std::uint32_t last;  // clock reading at the last firing; 0 at first, so the first update fires
     std::int32_t interval;
     std::int32_t parameter;

@@ -1,5 +1,6 @@
 #include "demo/particle_burst.h"
 
+#include "demo/demo_object.h"
 #include "demo/glow_texture.h"
 #include "demo/wrap32.h"
 #include "runtime/memory.h"
@@ -56,14 +57,16 @@ std::int32_t Update(ParticleBurst* self) {
     return 0;
 }
 
-constexpr ParticleBurstMethods kMethods = {Spawn, Update};
+constexpr ParticleBurstMethods kMethods = {
+    .Spawn = Spawn,
+    .Update = Update,
+};
 
 }  // namespace
 
 ParticleBurst* NewParticleBurst(ListVariable* particles) {
-    auto* self = static_cast<ParticleBurst*>(AllocateMemory(sizeof(ParticleBurst)));
+    ParticleBurst* self = NewDemoObject<ParticleBurst>(kMethods);
     if (!self) return nullptr;
-    self->methods = &kMethods;
     self->particles = particles;
     self->sprite = MakeGlowSprite(YellowGlow);
     if (self->sprite) self->sprite3D = CreateSprite3D(DynamicNumber, self->sprite);

@@ -25,7 +25,7 @@ struct ParticleBurstMethods {
 };
 
 struct ParticleBurst {
-    const ParticleBurstMethods* methods;  // one table shared by every burst
+    const ParticleBurstMethods* methods;
     std::intptr_t sprite3D;
     SpriteHandle sprite;
     ListVariable* particles;  // the main program's list of BurstParticle

@@ -38,33 +38,8 @@ std::intptr_t Load(Picture* self, const char* fileName, std::int32_t flags) {
 // The 3D sprite is not freed here: 3D sprites go all together at shutdown.
 std::int32_t Free(Picture* self) {
     FreeOldSprite(self);
-    FreeMemory(self->methods);
     FreeMemory(self);
     return 0;
-}
-
-std::int32_t SetColorKey(Picture* self, std::uint32_t colour) {
-    if (!self->sprite) return 0;
-    TransparentSpriteColor(self->sprite, colour);
-    return 1;
-}
-
-std::int32_t Display(Picture* self, std::int32_t x, std::int32_t y) {
-    if (!self->sprite) return 0;
-    DisplaySprite(self->sprite, x, y);
-    return 1;
-}
-
-std::int32_t DisplayTransparent(Picture* self, std::int32_t x, std::int32_t y) {
-    if (!self->sprite) return 0;
-    DisplayTransparentSprite(self->sprite, x, y);
-    return 1;
-}
-
-std::int32_t Clip(Picture* self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
-    if (!self->sprite) return 0;
-    ClipSprite(self->sprite, x, y, width, height);
-    return 1;
 }
 
 std::intptr_t Make3D(Picture* self) {
@@ -73,41 +48,30 @@ std::intptr_t Make3D(Picture* self) {
     return self->sprite3D;
 }
 
-std::int32_t Display3D(Picture* self, std::int32_t x, std::int32_t y, std::int32_t alpha) {
-    if (!self->sprite3D) return 0;
-    DisplaySprite3D(self->sprite3D, x, y, alpha);
+// A drawing method: answers 0 and does nothing while the handle it draws is 0, else forwards
+// the call to the run-time and answers 1.
+template <std::intptr_t Picture::*handle, auto operation, class... Arguments>
+std::int32_t Guarded(Picture* self, Arguments... arguments) {
+    if (!(self->*handle)) return 0;
+    operation(self->*handle, arguments...);
     return 1;
 }
 
-std::int32_t Zoom3D(Picture* self, std::int32_t width, std::int32_t height) {
-    if (!self->sprite3D) return 0;
-    ZoomSprite3D(self->sprite3D, width, height);
-    return 1;
-}
-
-std::int32_t Rotate3D(Picture* self, std::int32_t angle, std::int32_t mode) {
-    if (!self->sprite3D) return 0;
-    RotateSprite3D(self->sprite3D, angle, mode);
-    return 1;
-}
+constexpr PictureMethods kMethods = {
+    .Create = Create,
+    .Catch = Catch,
+    .Load = Load,
+    .Free = Free,
+    .SetColorKey = Guarded<&Picture::sprite, TransparentSpriteColor>,
+    .Display = Guarded<&Picture::sprite, DisplaySprite>,
+    .DisplayTransparent = Guarded<&Picture::sprite, DisplayTransparentSprite>,
+    .Clip = Guarded<&Picture::sprite, ClipSprite>,
+    .Make3D = Make3D,
+    .Display3D = Guarded<&Picture::sprite3D, DisplaySprite3D>,
+    .Zoom3D = Guarded<&Picture::sprite3D, ZoomSprite3D>,
+    .Rotate3D = Guarded<&Picture::sprite3D, RotateSprite3D>,
+};
 
 }  // namespace
 
-Picture* NewPicture() {
-    Picture* self = NewDemoObject<Picture, PictureMethods>();
-    if (!self) return nullptr;
-    PictureMethods* methods = self->methods;
-    methods->Create = Create;
-    methods->Catch = Catch;
-    methods->Load = Load;
-    methods->Free = Free;
-    methods->SetColorKey = SetColorKey;
-    methods->Display = Display;
-    methods->DisplayTransparent = DisplayTransparent;
-    methods->Clip = Clip;
-    methods->Make3D = Make3D;
-    methods->Display3D = Display3D;
-    methods->Zoom3D = Zoom3D;
-    methods->Rotate3D = Rotate3D;
-    return self;
-}
+Picture* NewPicture() { return NewDemoObject<Picture>(kMethods); }

@@ -24,7 +24,7 @@ struct PictureMethods {
 };
 
 struct Picture {
-    PictureMethods* methods;
+    const PictureMethods* methods;
     std::intptr_t sprite;    // 0 while the picture holds no sprite
     std::intptr_t sprite3D;  // 0 until Make3D succeeds
 };

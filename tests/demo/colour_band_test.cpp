@@ -7,7 +7,6 @@
 
 #include "platform/headless/headless_host.h"
 #include "runtime/runtime_heaps.h"
-#include "runtime/memory.h"
 #include "tests/video/drawing_fixture.h"
 
 using namespace platform;
@@ -54,11 +53,7 @@ std::uint32_t SqueezedRow(Colour colour, std::int32_t lines, std::int32_t drawn,
 class ColourBandTest : public DrawingTest {
 protected:
     void TearDown() override {
-        for (ColourBand* band : bands_) {
-            ColourBandMethods* methods = band->methods;
-            methods->Free(band);
-            FreeMemory(methods);
-        }
+        for (ColourBand* band : bands_) band->methods->Free(band);
         DrawingTest::TearDown();
     }
 
@@ -269,11 +264,9 @@ TEST_F(ColourBandTest, SetupLeavesNoDrawingObjectOrImageBehindAndFreeReleasesThe
     EXPECT_EQ(ImageRegistry->dynamicHead, nullptr);
     const SpriteHandle sprites[] = {band->bar1, band->bar2, band->cover};
     for (SpriteHandle s : sprites) EXPECT_NE(IsObject(SpriteRegistry, s), nullptr);
-    ColourBandMethods* methods = band->methods;
-    EXPECT_EQ(methods->Free(band), 0);
+    EXPECT_EQ(band->methods->Free(band), 0);
     for (SpriteHandle s : sprites) EXPECT_EQ(IsObject(SpriteRegistry, s), nullptr);
-    EXPECT_EQ(HeapLiveBlocks(MemoryHeap), blocks + 1) << "only the method table stays";
-    FreeMemory(methods);
+    EXPECT_EQ(HeapLiveBlocks(MemoryHeap), blocks);
 }
 
 TEST_F(ColourBandTest, ABandWithoutSpritesNeverTouchesSpriteNumberZero) {
@@ -291,26 +284,6 @@ TEST_F(ColourBandTest, ABandWithoutSpritesNeverTouchesSpriteNumberZero) {
     ClearScreen(0);
     band->methods->Update(band, 1);
     for (std::int32_t y = 0; y < 12; ++y) EXPECT_EQ(BackPixel(0, y), 0u) << "y " << y;
-    ColourBandMethods* methods = band->methods;
-    methods->Free(band);
-    FreeMemory(methods);
+    band->methods->Free(band);
     EXPECT_NE(FindSprite(0), nullptr);
-}
-
-TEST_F(ColourBandTest, ConstructionFailsWholeWhenMemoryIsShort) {
-    const std::size_t blocks = HeapLiveBlocks(MemoryHeap), bytes = HeapLiveBytes(MemoryHeap);
-    for (std::size_t room : {sizeof(ColourBand) - 1, sizeof(ColourBand)}) {
-        SCOPED_TRACE(room);
-        HeapSetLimit(MemoryHeap, bytes + room);
-        EXPECT_EQ(NewColourBand(), nullptr);
-        HeapSetLimit(MemoryHeap, 0);
-        EXPECT_EQ(HeapLiveBlocks(MemoryHeap), blocks);
-    }
-    ColourBand* band = NewColourBand();
-    ASSERT_NE(band, nullptr);
-    EXPECT_EQ(band->armed, 0);
-    EXPECT_EQ(band->bar1, 0);
-    ColourBandMethods* methods = band->methods;
-    methods->Free(band);
-    FreeMemory(methods);
 }

@@ -26,10 +26,8 @@ protected:
         ASSERT_NE(ticker, nullptr);
     }
     void TearDown() override {
-        IntervalTickerMethods* methods = ticker->methods;
-        methods->Free(ticker);
-        FreeMemory(methods);
-        EXPECT_EQ(HeapLiveBlocks(MemoryHeap), 0u);
+        ticker->methods->Free(ticker);
+        EXPECT_EQ(HeapLiveBlocks(MemoryHeap), 0u) << "Free gives back all that construction took";
         EndRuntimeHeaps();
     }
 
