@@ -18,10 +18,7 @@
 #include "runtime/array.h"
 #include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
-#include "runtime/memory.h"
-#include "runtime/node_list.h"
 #include "runtime/random.h"
-#include "runtime/strings.h"
 #include "runtime/timing.h"
 #include "video/drawing.h"
 #include "video/image.h"
@@ -71,13 +68,11 @@ std::int32_t TickCallback(std::int32_t parameter) {
 
 void StartRuntime() {
     scene.instance = platform::GetModuleHandle();
-    scene.mainHeap = MainHeap = HeapCreate(true, 4096);
-    InitStrings();
-    InitNodeLists();
+    StartRuntimeHeaps();
+    scene.mainHeap = MainHeap;
     InitDrawing();
     ResetImageDecoders();
     InitImages();
-    InitMemory();
     UseJPEGImageEncoder();
     UsePNGImageDecoder();
     UseOGGSoundDecoder();
@@ -223,8 +218,8 @@ void Shutdown() {
     EndSprite();
     EndKeyboard();
     FreeAllImages();
-    HeapDestroy(scene.mainHeap);
-    MainHeap = nullptr;
+    EndRuntimeHeaps();
+    scene.mainHeap = nullptr;
 }
 
 }  // namespace

@@ -6,3 +6,8 @@ extern Heap* MainHeap;    // created by the program first thing; registries, arr
 extern Heap* StringHeap;  // string buffers; main thread only
 extern Heap* NodeHeap;    // dynamic object records and list nodes
 extern Heap* MemoryHeap;  // blocks of AllocateMemory
+
+// The program's start-up of all four, the main heap first; a heap that exists is kept.
+void StartRuntimeHeaps();
+// Destroys all four with every block they still hold and clears them, so a later start begins empty.
+void EndRuntimeHeaps();

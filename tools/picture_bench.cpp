@@ -11,7 +11,6 @@
 
 #include "assets/assets.h"
 #include "platform/core/error.h"
-#include "runtime/private_heap.h"
 #include "runtime/runtime_heaps.h"
 #include "video/png_decoder.h"
 #include "video/screen.h"
@@ -60,7 +59,7 @@ double Catch(const Asset& asset, std::vector<std::uint8_t>& surface) {
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 15;
     if (runs < 1) runs = 1;
-    MainHeap = HeapCreate(true, 0);
+    StartRuntimeHeaps();
     UsePNGImageDecoder();
     ScreenDepth = 32;
     ScreenPixelFormat = kFormatBGRX32;
@@ -95,6 +94,6 @@ int main(int argc, char** argv) {
     char item[64];
     std::snprintf(item, sizeof item, "\"total\":%.3f}}", total);
     std::printf("%s%s\n", json.c_str(), item);
-    HeapDestroy(MainHeap);
+    EndRuntimeHeaps();
     return 0;
 }

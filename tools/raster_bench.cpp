@@ -200,10 +200,7 @@ double FloorMilliseconds(int runs) {
 bool StartRunTime() {
     headless::Install();
     headless::KeepFrames(0);
-    MainHeap = HeapCreate(true, 4096);
-    InitStrings();
-    InitNodeLists();
-    InitMemory();
+    StartRuntimeHeaps();
     return InitSprite() && InitSprite3D() && OpenScreen(kWidth, kHeight, 32, "Quorvelt");
 }
 
@@ -368,7 +365,7 @@ void EndRunTime() {
     FreeAllSprites3D();
     EndSprite();
     EndKeyboard();
-    HeapDestroy(MainHeap);
+    EndRuntimeHeaps();
 }
 
 }  // namespace

@@ -22,9 +22,7 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_host.h"
 #include "runtime/event_pump.h"
-#include "runtime/private_heap.h"
 #include "runtime/runtime_heaps.h"
-#include "runtime/node_list.h"
 
 extern char** environ;
 
@@ -181,8 +179,7 @@ double MixCost(int voiceCount, const Tune& tune) {
 
 int main() {
     platform::headless::Install();
-    MainHeap = HeapCreate(false, 0);
-    InitNodeLists();
+    StartRuntimeHeaps();
     UseOGGSoundDecoder();
     if (!InitSound()) Fail("InitSound failed");
     std::string path = WriteTuneFile();
@@ -220,6 +217,6 @@ int main() {
         "\"mix_32_voices_ms_per_s\": %.3f, \"mix_32_voices_core_percent\": %.3f}\n",
         MusicStreamSize, catchMs, decodeMs, oggdecMs, haveOggdec ? catchMs / oggdecMs : -1.0, one, one / 10.0,
         many, many / 10.0);
-    HeapDestroy(MainHeap);
+    EndRuntimeHeaps();
     return 0;
 }

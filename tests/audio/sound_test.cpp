@@ -144,8 +144,7 @@ TEST_F(SoundLayer, InitSoundBindsTheDeviceToTheScreenWindowOnce) {
 
 TEST(SoundLifecycle, AFailedInitSoundGivesBackWhatItTookAndCanBeRetried) {
     platform::headless::Install();
-    MainHeap = HeapCreate(true, 4096);
-    InitNodeLists();
+    StartRuntimeHeaps();
     platform::headless::Withhold("DSOUND.DLL");
     EXPECT_EQ(InitSound(), nullptr);
     EXPECT_STREQ(LastError(), "headless: back end withheld");
@@ -161,8 +160,7 @@ TEST(SoundLifecycle, AFailedInitSoundGivesBackWhatItTookAndCanBeRetried) {
     EXPECT_EQ(platform::ModuleLoadCount("DSOUND.DLL"), 1);
     EndSound();
     EXPECT_EQ(platform::ModuleLoadCount("DSOUND.DLL"), 0);
-    HeapDestroy(MainHeap);
-    MainHeap = nullptr;
+    EndRuntimeHeaps();
 }
 
 TEST_F(Sounds, TheTuneDecodesCompletelyIntoOneBuffer) {

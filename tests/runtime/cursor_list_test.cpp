@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/strings.h"
 #include "tests/runtime/heap_fixture.h"
 
 namespace {

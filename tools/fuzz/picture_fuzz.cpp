@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "runtime/private_heap.h"
 #include "runtime/runtime_heaps.h"
 #include "video/png_decoder.h"
 #include "video/screen.h"
@@ -46,7 +45,7 @@ std::vector<std::uint8_t> WithChunkCrcsMended(const std::uint8_t* data, std::siz
 }
 
 bool Start() {
-    MainHeap = HeapCreate(false, 0);
+    StartRuntimeHeaps();
     UsePNGImageDecoder();
     return true;
 }

@@ -10,9 +10,7 @@
 #include "audio/sound.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_host.h"
-#include "runtime/private_heap.h"
 #include "runtime/runtime_heaps.h"
-#include "runtime/node_list.h"
 
 namespace {
 
@@ -21,8 +19,7 @@ constexpr std::size_t kMaxInput = std::size_t{1} << 22;
 
 bool Start() {
     platform::headless::Install();
-    MainHeap = HeapCreate(false, 0);
-    InitNodeLists();
+    StartRuntimeHeaps();
     UseOGGSoundDecoder();
     return InitSound() != nullptr;
 }
