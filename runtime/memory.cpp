@@ -12,10 +12,3 @@ void* AllocateMemory(std::int64_t size) {
 }
 
 void FreeMemory(void* block) { HeapFree(MemoryHeap, block); }
-
-void* AllocateLibraryState(std::int64_t size, LibraryStateHook initialiser, LibraryStateHook) {
-    if (size <= 0) return nullptr;
-    void* block = HeapAlloc(MainHeap, static_cast<std::size_t>(size), true);
-    if (block && initialiser) initialiser(block);
-    return block;
-}

@@ -1,6 +1,6 @@
 #include "video/image.h"
 
-#include "runtime/memory.h"
+#include "runtime/library_state.h"
 #include "video/drawing.h"
 
 using namespace platform;
