@@ -14,7 +14,7 @@
 #include "platform/core/error.h"
 #include "platform/window/process.h"
 #include "platform/window/key_state.h"
-#include "platform/raster/raster_state.h"
+#include "demo/glow_texture.h"
 #include "runtime/array.h"
 #include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
@@ -45,9 +45,6 @@ constexpr std::int32_t kTickInterval = 50;  // ms between physics steps
 constexpr std::int32_t kEmitters = 24;
 constexpr Colour kKeyColour = 0xFF00FF;    // magenta is transparent in the logo and background
 constexpr std::int32_t kStageAlpha = 250;
-// Additive glow: the source weighted by its alpha, added to what is there.
-constexpr std::int32_t kGlowSource = platform::D3DBLEND_SRCALPHA;
-constexpr std::int32_t kGlowDestination = platform::D3DBLEND_ONE;
 constexpr std::int32_t kLastPictureSlot = 4;  // array upper bound: slots 0..4, the stage pictures use 0..2
 
 // The colour band along the bottom edge: an orange-red and a yellow bar, 30 pixels high, that

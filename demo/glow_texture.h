@@ -4,8 +4,15 @@
 // brightest in the middle.
 #include <cstdint>
 
+#include "platform/raster/raster_state.h"
 #include "runtime/colour.h"
 #include "video/sprite.h"
+
+// Glows add light: the source weighted by its alpha, added to what is there. Afterwards the
+// burst leaves the device blending by the inverse of the destination's alpha.
+constexpr std::int32_t kGlowSource = platform::D3DBLEND_SRCALPHA;
+constexpr std::int32_t kGlowDestination = platform::D3DBLEND_ONE;
+constexpr std::int32_t kAfterBurstDestination = platform::D3DBLEND_INVDESTALPHA;
 
 // Colour of the disc at intensity i (7 at the centre, falling to 0 at the edge).
 using GlowColour = Colour (*)(float intensity);

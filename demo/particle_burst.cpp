@@ -48,12 +48,12 @@ bool Animate(const ParticleBurst* self, BurstParticle& p) {
 }
 
 std::int32_t Update(ParticleBurst* self) {
-    Sprite3DBlendingMode(5, 2);  // additive
+    Sprite3DBlendingMode(kGlowSource, kGlowDestination);
     ResetList(self->particles);
     while (ListElement* element = NextElement(self->particles)) {
         if (!Animate(self, *ElementData<BurstParticle>(element))) DeleteElement(self->particles);
     }
-    Sprite3DBlendingMode(5, 8);
+    Sprite3DBlendingMode(kGlowSource, kAfterBurstDestination);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "demo/glow_texture.h"
 #include "tests/demo/demo_fixture.h"
 
 namespace {
@@ -18,7 +19,7 @@ protected:
     }
     void Update() {
         Start3D();
-        Sprite3DBlendingMode(5, 2);
+        Sprite3DBlendingMode(kGlowSource, kGlowDestination);
         emitter->methods->Update(emitter);
         Stop3D();
     }
