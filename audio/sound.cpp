@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "audio/sound_decoder.h"
-#include "platform/sound/direct_sound.h"
 #include "platform/core/error.h"
 #include "platform/modules/modules.h"
+#include "platform/sound/direct_sound.h"
 #include "runtime/byte_order.h"
 #include "runtime/event_pump.h"
-#include "runtime/runtime_heaps.h"
 #include "runtime/node_list.h"
+#include "runtime/runtime_heaps.h"
 
 using platform::DirectSound;
 using platform::DS_OK;

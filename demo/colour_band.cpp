@@ -48,8 +48,8 @@ std::int32_t Free(ColourBand* self) {
     return 0;
 }
 
-std::int32_t Setup(ColourBand* self, Colour colour1, Colour colour2, std::int32_t delay, std::int32_t x, std::int32_t y,
-                   std::int32_t width, std::int32_t height, Colour coverColour) {
+std::int32_t Setup(ColourBand* self, Colour colour1, Colour colour2, std::int32_t delay, std::int32_t x,
+                   std::int32_t y, std::int32_t width, std::int32_t height, Colour coverColour) {
     self->bar1 = CreateSprite(DynamicNumber, width, height, 0);
     self->bar2 = CreateSprite(DynamicNumber, width, height, 0);
     FillBar(self->bar1, colour1, width, height);
@@ -76,7 +76,8 @@ void Show(SpriteHandle sprite, std::int32_t x, std::int32_t y) {
 std::int32_t Update(ColourBand* self, std::uint8_t move) {
     if (move != 0) {
         if (!self->armed) {
-            self->due = static_cast<std::int32_t>(ElapsedMilliseconds() + static_cast<std::uint32_t>(self->delay));
+            self->due =
+                static_cast<std::int32_t>(ElapsedMilliseconds() + static_cast<std::uint32_t>(self->delay));
             self->armed = 1;
         }
         // The signed difference of the two readings survives the clock's wrap.

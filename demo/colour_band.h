@@ -11,8 +11,9 @@ struct ColourBand;
 
 struct ColourBandMethods {
     std::int32_t (*Free)(ColourBand* self);  // the sprites and the record
-    std::int32_t (*Setup)(ColourBand* self, Colour colour1, Colour colour2, std::int32_t delay, std::int32_t x,
-                          std::int32_t y, std::int32_t width, std::int32_t height, Colour coverColour);
+    std::int32_t (*Setup)(ColourBand* self, Colour colour1, Colour colour2, std::int32_t delay,
+                          std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                          Colour coverColour);
     std::int32_t (*Update)(ColourBand* self, std::uint8_t move);  // moves if move is set, then draws
 };
 
@@ -23,7 +24,7 @@ struct ColourBand {
     SpriteHandle cover;
     std::int32_t x1;
     std::int32_t y1;
-    std::int32_t x2;      // also the x of both cover bars
+    std::int32_t x2;  // also the x of both cover bars
     std::int32_t y2;
     std::int32_t bottom;  // y + height: where a bar restarts and the lower cover is drawn
     std::int32_t top;     // y - height: the lowest y a bar reaches, where the upper cover is drawn

@@ -7,18 +7,18 @@
 #include "audio/sound.h"
 #include "demo/colour_band.h"
 #include "demo/flame_emitter.h"
+#include "demo/glow_texture.h"
 #include "demo/interval_ticker.h"
 #include "demo/particle_burst.h"
 #include "demo/picture.h"
 #include "demo/stage_choreography.h"
 #include "platform/core/error.h"
-#include "platform/window/process.h"
 #include "platform/window/key_state.h"
-#include "demo/glow_texture.h"
+#include "platform/window/process.h"
 #include "runtime/array.h"
-#include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
 #include "runtime/random.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/timing.h"
 #include "video/drawing.h"
 #include "video/image.h"
@@ -43,7 +43,7 @@ void Ended(DemoPhase phase) {
 
 constexpr std::int32_t kTickInterval = 50;  // ms between physics steps
 constexpr std::int32_t kEmitters = 24;
-constexpr Colour kKeyColour = 0xFF00FF;    // magenta is transparent in the logo and background
+constexpr Colour kKeyColour = 0xFF00FF;  // magenta is transparent in the logo and background
 constexpr std::int32_t kStageAlpha = 250;
 constexpr std::int32_t kLastPictureSlot = 4;  // array upper bound: slots 0..4, the stage pictures use 0..2
 
@@ -103,8 +103,10 @@ const char* StartBackEnds() {
 void ReportStartFailure(const char* message) {
     // The box waits for the user; stderr keeps the reason where no one watches a screen.
     const char* reason = platform::LastError();
-    if (*reason) std::fprintf(stderr, "quorvelt: %s (%s)\n", message, reason);
-    else std::fprintf(stderr, "quorvelt: %s\n", message);
+    if (*reason)
+        std::fprintf(stderr, "quorvelt: %s (%s)\n", message, reason);
+    else
+        std::fprintf(stderr, "quorvelt: %s\n", message);
     platform::MessageBox(nullptr, message, "Error", platform::MB_ICONERROR);
 }
 
@@ -144,8 +146,9 @@ void SetUpScene() {
     scene.burst = NewParticleBurst(&scene.burstParticles);
     scene.band = NewColourBand();
     Began(DemoPhase::kSetUpBand);
-    if (scene.band) scene.band->methods->Setup(scene.band, kBandFrom, kBandTo, kBandDelay, kBandX, kBandY, kBandWidth,
-                                                kBandHeight, kBandCover);
+    if (scene.band)
+        scene.band->methods->Setup(scene.band, kBandFrom, kBandTo, kBandDelay, kBandX, kBandY, kBandWidth,
+                                   kBandHeight, kBandCover);
     Ended(DemoPhase::kSetUpBand);
     scene.ticker = NewIntervalTicker();
     if (scene.ticker) scene.ticker->methods->Setup(scene.ticker, kTickInterval, 1, TickCallback);
@@ -164,7 +167,8 @@ void DrawStagePicture() {
 }
 
 void StepPhysics() {
-    if (StepStagePicture(scene) && scene.burst) scene.burst->methods->Spawn(scene.burst, &scene.burstPoint, 200);
+    if (StepStagePicture(scene) && scene.burst)
+        scene.burst->methods->Spawn(scene.burst, &scene.burstPoint, 200);
 }
 
 void Draw3DPhase(bool& stepped) {

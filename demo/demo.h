@@ -9,7 +9,7 @@
 enum class DemoPhase { kSetUpEmitters, kSetUpBand, kScene3D };
 
 class DemoObserver {
-public:
+  public:
     virtual ~DemoObserver() = default;
     virtual void PhaseBegan(DemoPhase) {}
     virtual void PhaseEnded(DemoPhase) {}

@@ -1,8 +1,8 @@
 #include "demo/flame_emitter.h"
 
+#include "demo/demo_object.h"
 #include "demo/glow_texture.h"
 #include "demo/wrap32.h"
-#include "demo/demo_object.h"
 #include "runtime/memory.h"
 #include "runtime/random.h"
 #include "video/sprite3d.h"
@@ -32,7 +32,8 @@ void Age(FlameParticle& p) {
     if (p.life < 30 && p.kind == kRed) p.kind = kGrey;  // both changes can happen in one update
 }
 
-std::int32_t Setup(FlameEmitter* self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t count) {
+std::int32_t Setup(FlameEmitter* self, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t count) {
     self->x = x;
     self->y = y;
     self->spread = width / 2;
@@ -42,7 +43,8 @@ std::int32_t Setup(FlameEmitter* self, std::int32_t x, std::int32_t y, std::int3
         self->sprite3D[kind] = CreateSprite3D(DynamicNumber, self->sprite[kind]);
         if (!self->sprite3D[kind]) return 0;
     }
-    self->particles = static_cast<FlameParticle*>(AllocateMemory(std::int64_t{count} * std::int64_t(sizeof(FlameParticle))));
+    self->particles = static_cast<FlameParticle*>(
+        AllocateMemory(std::int64_t{count} * std::int64_t(sizeof(FlameParticle))));
     if (!self->particles) return 0;
     self->end = self->particles + count;
     for (FlameParticle* p = self->particles; p < self->end; ++p) {
@@ -61,7 +63,8 @@ std::int32_t Update(FlameEmitter* self) {
     for (FlameParticle* p = self->particles; p < self->end; ++p) {
         Age(*p);
         if (p->life < p->speed || p->size < p->speed) Reborn(self, *p);
-        const std::int32_t height = Wrap32(std::int64_t{p->size} + Random(3));  // drawn before the width's number
+        const std::int32_t height =
+            Wrap32(std::int64_t{p->size} + Random(3));  // drawn before the width's number
         const std::int32_t width = Wrap32(std::int64_t{p->size} + Random(4));
         ZoomSprite3D(self->sprite3D[p->kind], width, height);
         DisplaySprite3D(self->sprite3D[p->kind], p->x, p->y, p->life);

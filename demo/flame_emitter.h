@@ -18,7 +18,8 @@ struct FlameEmitter;
 
 struct FlameEmitterMethods {
     // 1 on success; 0 when a sprite, its drawing or a 3D sprite could not be made.
-    std::int32_t (*Setup)(FlameEmitter* self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t count);
+    std::int32_t (*Setup)(FlameEmitter* self, std::int32_t x, std::int32_t y, std::int32_t width,
+                          std::int32_t count);
     std::int32_t (*Update)(FlameEmitter* self);
     std::int32_t (*SetPosition)(FlameEmitter* self, std::int32_t x, std::int32_t y);  // for later rebirths
     // The particles and the record; the sprites stay until the run-time frees them.

@@ -8,7 +8,8 @@ using TickProc = std::int32_t (*)(std::int32_t parameter);
 struct IntervalTicker;
 
 struct IntervalTickerMethods {
-    std::int32_t (*Setup)(IntervalTicker* self, std::int32_t interval, std::int32_t parameter, TickProc callback);
+    std::int32_t (*Setup)(IntervalTicker* self, std::int32_t interval, std::int32_t parameter,
+                          TickProc callback);
     std::int32_t (*Update)(IntervalTicker* self);
     std::int32_t (*Free)(IntervalTicker* self);
 };

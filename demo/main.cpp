@@ -3,8 +3,8 @@
 
 #include "demo/command_line.h"
 #include "demo/demo.h"
-#include "platform/window/process.h"
 #include "platform/sdl/sdl_host.h"
+#include "platform/window/process.h"
 
 int main(int argc, char** argv) {
     DemoCommandLine line = ParseDemoCommandLine(argc, argv);

@@ -8,7 +8,7 @@
 #include "runtime/cursor_list.h"
 #include "video/sprite.h"
 
-struct BurstParticle {  // the data of each list element
+struct BurstParticle {     // the data of each list element
     std::int32_t centreX;  // the point the particle flies away from
     std::int32_t centreY;
     std::int32_t x;  // top-left corner of the drawn glow

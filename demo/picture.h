@@ -16,7 +16,8 @@ struct PictureMethods {
     std::int32_t (*SetColorKey)(Picture* self, std::uint32_t colour);
     std::int32_t (*Display)(Picture* self, std::int32_t x, std::int32_t y);
     std::int32_t (*DisplayTransparent)(Picture* self, std::int32_t x, std::int32_t y);
-    std::int32_t (*Clip)(Picture* self, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height);
+    std::int32_t (*Clip)(Picture* self, std::int32_t x, std::int32_t y, std::int32_t width,
+                         std::int32_t height);
     std::intptr_t (*Make3D)(Picture* self);
     std::int32_t (*Display3D)(Picture* self, std::int32_t x, std::int32_t y, std::int32_t alpha);
     std::int32_t (*Zoom3D)(Picture* self, std::int32_t width, std::int32_t height);

@@ -6,8 +6,9 @@ void* AllocateArrayBlock(std::int32_t upperBound, std::uint32_t elementSize, con
                          const void* owner, std::int32_t typeCode) {
     // size x (upper bound + 1) + header: upper bound -1 asks for the header alone.
     if (upperBound < -1) return nullptr;
-    std::uint64_t bytes = std::uint64_t{elementSize} * (static_cast<std::uint64_t>(std::int64_t{upperBound} + 1)) +
-                          kArrayHeaderBytes;
+    std::uint64_t bytes =
+        std::uint64_t{elementSize} * (static_cast<std::uint64_t>(std::int64_t{upperBound} + 1)) +
+        kArrayHeaderBytes;
     char* block = static_cast<char*>(HeapAlloc(MainHeap, static_cast<std::size_t>(bytes), true));
     if (!block) return nullptr;
     auto* header = reinterpret_cast<ArrayHeader*>(block);
@@ -19,8 +20,8 @@ void* AllocateArrayBlock(std::int32_t upperBound, std::uint32_t elementSize, con
     return block + kArrayHeaderBytes;
 }
 
-void AllocateArray(std::int32_t upperBound, std::uint32_t elementSize, const std::intptr_t* descriptor, void** variable,
-                   std::int32_t typeCode) {
+void AllocateArray(std::int32_t upperBound, std::uint32_t elementSize, const std::intptr_t* descriptor,
+                   void** variable, std::int32_t typeCode) {
     *variable = AllocateArrayBlock(upperBound, elementSize, descriptor, variable, typeCode);
 }
 

@@ -7,9 +7,9 @@
 struct ArrayHeader {
     std::uint32_t elementSize;
     const std::intptr_t* descriptor;  // stored, not used here
-    const void* owner;               // address of the caller's array variable; stored, not used here
-    std::int32_t upperBound;         // the array has upperBound + 1 elements; -1: none
-    std::int32_t typeCode;           // stored, not used here
+    const void* owner;                // address of the caller's array variable; stored, not used here
+    std::int32_t upperBound;          // the array has upperBound + 1 elements; -1: none
+    std::int32_t typeCode;            // stored, not used here
 };
 
 // Element 0 lies this far behind the start of the block (the header, kept 16-byte aligned).
@@ -22,8 +22,8 @@ void* AllocateArrayBlock(std::int32_t upperBound, std::uint32_t elementSize, con
                          const void* owner, std::int32_t typeCode);
 // Stores element 0's address in *variable, or null when the block cannot be had.
 // The caller frees any previous block with FreeArray first.
-void AllocateArray(std::int32_t upperBound, std::uint32_t elementSize, const std::intptr_t* descriptor, void** variable,
-                   std::int32_t typeCode);
+void AllocateArray(std::int32_t upperBound, std::uint32_t elementSize, const std::intptr_t* descriptor,
+                   void** variable, std::int32_t typeCode);
 void FreeArray(void* elements);  // null is ignored
 
 template <class T>

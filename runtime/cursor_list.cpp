@@ -48,7 +48,8 @@ ListElement* Unlink(ListHeader* header, ListElement* element, bool keepNext) {
 
 }  // namespace
 
-void CreateList(ListVariable* list, std::uint32_t dataSize, const std::intptr_t* descriptor, std::int32_t typeCode) {
+void CreateList(ListVariable* list, std::uint32_t dataSize, const std::intptr_t* descriptor,
+                std::int32_t typeCode) {
     FreeList(list);
     auto* header = static_cast<ListHeader*>(HeapAlloc(MainHeap, sizeof(ListHeader), true));
     if (!header) return;

@@ -14,7 +14,7 @@ struct ListHeader {
     ListElement* last;
     std::uint32_t elementSize;  // data size plus the element header
     std::int32_t count;
-    std::int32_t index;  // 1-based position of the current element; 0 when there is none
+    std::int32_t index;               // 1-based position of the current element; 0 when there is none
     const std::intptr_t* descriptor;  // cleans an element's strings before it is freed; may be null
     std::int32_t typeCode;
 };
@@ -32,7 +32,8 @@ T* ElementData(ListElement* element) {
 
 // Frees any list the variable held, then makes an empty one (variable->header stays null
 // when MainHeap cannot supply the header).
-void CreateList(ListVariable* list, std::uint32_t dataSize, const std::intptr_t* descriptor, std::int32_t typeCode);
+void CreateList(ListVariable* list, std::uint32_t dataSize, const std::intptr_t* descriptor,
+                std::int32_t typeCode);
 // Inserts after the current element (at the head when there is none) and makes it current.
 // Null, with the list unchanged, when there is no list or no memory.
 ListElement* AddElement(ListVariable* list);

@@ -43,25 +43,38 @@ bool CreateScreenWindow() {
     if (windowTried) return ScreenWindow != nullptr;
     windowTried = true;
     Instance instance = GetModuleHandle();
-    WindowClass windowClass{kWindowClassSize, CS_DBLCLKS, ScreenWindowProc,           0, 0, instance,
-                            LoadIcon(instance, 1), nullptr, GetStockObject(BLACK_BRUSH), nullptr,
-                            kClassName,         nullptr};
+    WindowClass windowClass{kWindowClassSize,
+                            CS_DBLCLKS,
+                            ScreenWindowProc,
+                            0,
+                            0,
+                            instance,
+                            LoadIcon(instance, 1),
+                            nullptr,
+                            GetStockObject(BLACK_BRUSH),
+                            nullptr,
+                            kClassName,
+                            nullptr};
     if (!RegisterClassEx(&windowClass)) return false;
-    ScreenWindow = CreateWindowEx(0, kClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
+    ScreenWindow =
+        CreateWindowEx(0, kClassName, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, instance, nullptr);
     return ScreenWindow != nullptr;
 }
 
 LRESULT ScreenWindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_ACTIVATE: return OnActivate(wParam);
+        case WM_ACTIVATE:
+            return OnActivate(wParam);
         case WM_PAINT: {
             PaintStruct paint;
             BeginPaint(window, &paint);
             EndPaint(window, &paint);
             return 1;
         }
-        case WM_CLOSE: return 0;  // the window does not close: only Escape ends the program
-        case WM_ERASEBKGND: return 1;
+        case WM_CLOSE:
+            return 0;  // the window does not close: only Escape ends the program
+        case WM_ERASEBKGND:
+            return 1;
         case WM_KEYUP:
         case WM_SYSKEYUP:
             // Alt+Tab is about to take the display away: save while the surfaces still hold pixels.
@@ -70,8 +83,10 @@ LRESULT ScreenWindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPAR
         case WM_LBUTTONDOWN:
         case WM_LBUTTONUP:
         case WM_RBUTTONDOWN:
-        case WM_RBUTTONUP: return 0;
-        default: return DefWindowProc(window, message, wParam, lParam);
+        case WM_RBUTTONUP:
+            return 0;
+        default:
+            return DefWindowProc(window, message, wParam, lParam);
     }
 }
 

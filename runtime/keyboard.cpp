@@ -25,8 +25,10 @@ Keyboard keyboard;
 void AcquireInput() {
     if (!keyboard.input) {
         keyboard.library = LoadLibrary("DINPUT.DLL");
-        auto create = keyboard.library ? reinterpret_cast<CreateProc>(GetProcAddress(keyboard.library, "DirectInputCreateEx"))
-                                       : nullptr;
+        auto create =
+            keyboard.library
+                ? reinterpret_cast<CreateProc>(GetProcAddress(keyboard.library, "DirectInputCreateEx"))
+                : nullptr;
         void* object = nullptr;
         if (create) create(GetModuleHandle(), 0x0700, IID_IDirectInput7A, &object, nullptr);
         keyboard.input = static_cast<DirectInput*>(object);  // the library stays loaded when creation fails
@@ -36,13 +38,15 @@ void AcquireInput() {
 
 // Each of the 256 key codes maps to byte i of a 256-byte state block.
 void BuildDataFormat() {
-    keyboard.objects = static_cast<ObjectDataFormat*>(HeapAlloc(MainHeap, 256 * sizeof(ObjectDataFormat), true));
+    keyboard.objects =
+        static_cast<ObjectDataFormat*>(HeapAlloc(MainHeap, 256 * sizeof(ObjectDataFormat), true));
     if (keyboard.objects) {
         for (std::uint32_t i = 0; i < 256; ++i) {
             keyboard.objects[i] = {&GUID_Key, i, DIDFT_OPTIONAL | DIDFT_BUTTON | (i << 8), 0};
         }
     }
-    keyboard.format = {sizeof(DataFormat), sizeof(ObjectDataFormat), DIDF_RELAXIS, 256, 256, keyboard.objects};
+    keyboard.format = {sizeof(DataFormat), sizeof(ObjectDataFormat), DIDF_RELAXIS, 256, 256,
+                       keyboard.objects};
 }
 
 }  // namespace
@@ -54,7 +58,8 @@ std::int32_t InitKeyboard() {
     if (keyboard.ready) return 1;
     BuildDataFormat();
     void* device = nullptr;
-    if (keyboard.input->CreateDeviceEx(GUID_SysKeyboard, IID_IDirectInputDevice7A, &device, nullptr) != S_OK) return 0;
+    if (keyboard.input->CreateDeviceEx(GUID_SysKeyboard, IID_IDirectInputDevice7A, &device, nullptr) != S_OK)
+        return 0;
     keyboard.device = static_cast<DirectInputDevice*>(device);
     if (keyboard.device->SetDataFormat(&keyboard.format) != S_OK) return 0;
     keyboard.ready = true;

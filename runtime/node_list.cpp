@@ -17,8 +17,10 @@ void* AddListNode(ListNode** head, std::size_t nodeSize) {
 
 void RemoveListNode(ListNode** head, void* payload) {
     ListNode* node = NodeOf(payload);
-    if (node->newer) node->newer->older = node->older;
-    else *head = node->older;
+    if (node->newer)
+        node->newer->older = node->older;
+    else
+        *head = node->older;
     if (node->older) node->older->newer = node->newer;
     HeapFree(NodeHeap, node);
 }

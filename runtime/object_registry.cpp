@@ -38,7 +38,8 @@ ObjectRegistry* NewObjectRegistry(std::uint32_t elementSize, std::uint32_t growt
     if (elementSize == 0 || growth == 0) return nullptr;
     auto* registry = static_cast<ObjectRegistry*>(HeapAlloc(MainHeap, sizeof(ObjectRegistry), true));
     if (!registry) return nullptr;
-    registry->slots = static_cast<std::uint8_t*>(HeapAlloc(MainHeap, std::size_t{elementSize} * growth, true));
+    registry->slots =
+        static_cast<std::uint8_t*>(HeapAlloc(MainHeap, std::size_t{elementSize} * growth, true));
     if (!registry->slots) {
         HeapFree(MainHeap, registry);
         return nullptr;
@@ -51,7 +52,8 @@ ObjectRegistry* NewObjectRegistry(std::uint32_t elementSize, std::uint32_t growt
 }
 
 void* AllocateObject(ObjectRegistry* registry, ObjectNumber number) {
-    if (number == DynamicNumber) return AddListNode(&registry->dynamicHead, sizeof(ListNode) + registry->elementSize);
+    if (number == DynamicNumber)
+        return AddListNode(&registry->dynamicHead, sizeof(ListNode) + registry->elementSize);
     if (number < 0) return nullptr;
     if (!InRange(registry, number) && !GrowTo(registry, number)) return nullptr;
     if (registry->onReuse) registry->onReuse(number);
@@ -68,7 +70,8 @@ void* IsObject(const ObjectRegistry* registry, ObjectNumber number) {
     if (!registry) return nullptr;
     if (InRange(registry, number)) return GetObject(registry, number);
     for (ListNode* node = registry->dynamicHead; node; node = node->older) {
-        if (PayloadOf(node) == reinterpret_cast<void*>(number)) return IsLive(PayloadOf(node)) ? PayloadOf(node) : nullptr;
+        if (PayloadOf(node) == reinterpret_cast<void*>(number))
+            return IsLive(PayloadOf(node)) ? PayloadOf(node) : nullptr;
     }
     return nullptr;
 }

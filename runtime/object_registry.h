@@ -8,7 +8,7 @@
 
 #include "runtime/node_list.h"
 
-using ObjectNumber = std::intptr_t;        // a number 0.. or the handle of a dynamic object
+using ObjectNumber = std::intptr_t;         // a number 0.. or the handle of a dynamic object
 constexpr ObjectNumber DynamicNumber = -1;  // asks for a dynamic object
 
 using ReuseCallback = void (*)(ObjectNumber number);

@@ -33,7 +33,7 @@ struct Heap {
 namespace {
 
 class HeapLock {
-public:
+  public:
     explicit HeapLock(Heap* heap) : heap_(heap) {
         if (heap_->serialised) heap_->mutex.lock();
     }
@@ -43,7 +43,7 @@ public:
     HeapLock(const HeapLock&) = delete;
     HeapLock& operator=(const HeapLock&) = delete;
 
-private:
+  private:
     Heap* heap_;
 };
 
@@ -62,8 +62,10 @@ void Link(Heap* heap, BlockHeader* header) {
 }
 
 void Unlink(Heap* heap, BlockHeader* header) {
-    if (header->previous) header->previous->next = header->next;
-    else heap->newest = header->next;
+    if (header->previous)
+        header->previous->next = header->next;
+    else
+        heap->newest = header->next;
     if (header->next) header->next->previous = header->previous;
     heap->blocks -= 1;
     heap->bytes -= header->size;
@@ -113,7 +115,8 @@ void* HeapReAlloc(Heap* heap, void* block, std::size_t size, bool zeroFill) {
         return nullptr;
     }
     header->size = size;
-    if (zeroFill && size > oldSize) std::memset(reinterpret_cast<char*>(header + 1) + oldSize, 0, size - oldSize);
+    if (zeroFill && size > oldSize)
+        std::memset(reinterpret_cast<char*>(header + 1) + oldSize, 0, size - oldSize);
     Link(heap, header);
     return header + 1;
 }

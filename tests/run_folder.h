@@ -23,7 +23,7 @@ inline std::filesystem::path CurrentTestFolder() {
 // The current test's folder, emptied first; removed afterwards unless the test failed, so that
 // a failure's files stay to be looked at.
 class RunFolder {
-public:
+  public:
     RunFolder() : path_(CurrentTestFolder()) {
         std::filesystem::remove_all(path_);
         std::filesystem::create_directories(path_);
@@ -37,6 +37,6 @@ public:
 
     std::string File(const std::string& name) const { return (path_ / name).string(); }
 
-private:
+  private:
     std::filesystem::path path_;
 };

@@ -19,7 +19,7 @@ double ThreadMilliseconds() {
 constexpr std::size_t kWarmUp = 60;
 
 class Timer : public DemoObserver {
-public:
+  public:
     Timer(std::uint32_t passes, DemoRun& run) : passes_(passes), run_(run) { run_.passMs.reserve(passes); }
 
     void BeforePass(std::uint32_t pass) override {
@@ -38,7 +38,7 @@ public:
         if (phase == DemoPhase::kSetUpBand) run_.bandMs = elapsed;
     }
 
-private:
+  private:
     std::uint32_t passes_;
     DemoRun& run_;
     double passStart_ = 0, phaseStart_ = 0;
@@ -82,8 +82,15 @@ bool SummariseDemoRuns(const std::vector<DemoRun>& runs, DemoBenchResult& result
     const double warm = passes > kWarmUp ? *std::max_element(fastest.begin() + kWarmUp, fastest.end()) : 0;
     std::vector<double> sorted = fastest;
     std::sort(sorted.begin(), sorted.end());
-    result = {sorted[passes / 2], sorted[std::min(passes - 1, passes * 99 / 100)], *worst,
-              std::uint32_t(worst - fastest.begin()), warm, Median(shares), emitters, band,
-              std::uint32_t(passes), std::uint32_t(runs.size())};
+    result = {sorted[passes / 2],
+              sorted[std::min(passes - 1, passes * 99 / 100)],
+              *worst,
+              std::uint32_t(worst - fastest.begin()),
+              warm,
+              Median(shares),
+              emitters,
+              band,
+              std::uint32_t(passes),
+              std::uint32_t(runs.size())};
     return true;
 }

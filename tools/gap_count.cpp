@@ -25,7 +25,8 @@ bool ReadAll(const char* path, std::vector<std::int16_t>& samples) {
     std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
     std::size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) bytes.insert(bytes.end(), chunk, chunk + got);
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
+        bytes.insert(bytes.end(), chunk, chunk + got);
     if (file != stdin) std::fclose(file);
     std::size_t start = bytes.size() >= 44 && std::memcmp(bytes.data(), "RIFF", 4) == 0 ? 44 : 0;
     samples.resize((bytes.size() - start) / 2);
@@ -90,8 +91,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     Gaps gaps = Count(samples, static_cast<std::uint64_t>(minMs * kRate / 1000));
-    std::printf("{\"seconds\": %.2f, \"gaps\": %u, \"silent_ms\": %.1f, \"longest_ms\": %.1f, \"longest_at_s\": %.2f}\n",
-                Ms(samples.size() / 2) / 1000.0, gaps.count, Ms(gaps.silentFrames), Ms(gaps.longestFrames),
-                Ms(gaps.longestAt) / 1000.0);
+    std::printf(
+        "{\"seconds\": %.2f, \"gaps\": %u, \"silent_ms\": %.1f, \"longest_ms\": %.1f, \"longest_at_s\": "
+        "%.2f}\n",
+        Ms(samples.size() / 2) / 1000.0, gaps.count, Ms(gaps.silentFrames), Ms(gaps.longestFrames),
+        Ms(gaps.longestAt) / 1000.0);
     return 0;
 }

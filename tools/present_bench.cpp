@@ -18,11 +18,11 @@
 #include <vector>
 
 #include "demo/demo.h"
-#include "platform/host/host.h"
-#include "platform/window/key_state.h"
 #include "platform/display/scaler.h"
+#include "platform/host/host.h"
 #include "platform/sdl/sdl_host.h"
 #include "platform/sdl/sdl_present.h"
+#include "platform/window/key_state.h"
 
 namespace {
 
@@ -48,7 +48,8 @@ bool ReadThread(int tid, ThreadTime* out) {
     if (!read || !open || !close) return false;
     out->name.assign(open + 1, close);
     unsigned long long utime = 0, stime = 0;
-    if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) != 2) {
+    if (std::sscanf(close + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &utime, &stime) !=
+        2) {
         return false;
     }
     out->ticks = static_cast<long long>(utime + stime);
@@ -150,7 +151,8 @@ struct Share {
 };
 
 Share ShareOf(double cpuSeconds, double seconds, std::size_t presents) {
-    return {cpuSeconds / seconds * 100.0, cpuSeconds / double(std::max<std::size_t>(1, presents)) * 60.0 * 100.0};
+    return {cpuSeconds / seconds * 100.0,
+            cpuSeconds / double(std::max<std::size_t>(1, presents)) * 60.0 * 100.0};
 }
 
 // Each thread's share of one core, and the whole process's.
@@ -162,7 +164,8 @@ Share ReportThreads(const ThreadTimes& start, const ThreadTimes& end, double sec
         long long used = after.ticks - (before != start.end() ? before->second.ticks : 0);
         Share share = ShareOf(double(used) / ticksPerSecond, seconds, presents);
         total += double(used) / ticksPerSecond;
-        std::printf("  thread %-16s %5.1f %% (%5.1f %% at 60 Hz)\n", after.name.c_str(), share.measured, share.at60Hz);
+        std::printf("  thread %-16s %5.1f %% (%5.1f %% at 60 Hz)\n", after.name.c_str(), share.measured,
+                    share.at60Hz);
     }
     return ShareOf(total, seconds, presents);
 }
@@ -197,18 +200,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quorvelt-present-bench: the demo did not run (no display?)\n");
         return 1;
     }
-    std::printf("present-bench: %zu presents in %.1f s through the %s (scaler %s)\n", intervals.size(), meter.seconds,
-                platform::sdl::PresenterKind(), platform::ScalerInstructionSet());
+    std::printf("present-bench: %zu presents in %.1f s through the %s (scaler %s)\n", intervals.size(),
+                meter.seconds, platform::sdl::PresenterKind(), platform::ScalerInstructionSet());
     Share process = ReportThreads(meter.Start(), meter.end, meter.seconds, intervals.size());
     Share present = ShareOf(presentCpuMs / 1000.0, meter.seconds, intervals.size());
     double peak = double(PeakResidentKilobytes()) / 1024.0;
-    std::printf("  process %.1f %% of a core (%.1f %% at 60 Hz); present %.1f %% (%.1f %% at 60 Hz, %.2f ms a frame)\n",
-                process.measured, process.at60Hz, present.measured, present.at60Hz,
-                presentCpuMs / double(std::max<std::size_t>(1, intervals.size())));
+    std::printf(
+        "  process %.1f %% of a core (%.1f %% at 60 Hz); present %.1f %% (%.1f %% at 60 Hz, %.2f ms a "
+        "frame)\n",
+        process.measured, process.at60Hz, present.measured, present.at60Hz,
+        presentCpuMs / double(std::max<std::size_t>(1, intervals.size())));
     std::printf("  interval median %.2f ms, p99 %.2f ms; peak RSS %.1f MB\n", Percentile(intervals, 0.5),
                 Percentile(intervals, 0.99), peak);
-    std::printf("{\"process_cpu_percent\": %.1f, \"process_cpu_percent_at_60hz\": %.1f, \"present_cpu_percent\": %.1f, "
-                "\"present_cpu_percent_at_60hz\": %.1f, \"interval_ms\": %.3f, \"peak_rss_mb\": %.1f}\n",
-                process.measured, process.at60Hz, present.measured, present.at60Hz, Percentile(intervals, 0.5), peak);
+    std::printf(
+        "{\"process_cpu_percent\": %.1f, \"process_cpu_percent_at_60hz\": %.1f, \"present_cpu_percent\": "
+        "%.1f, "
+        "\"present_cpu_percent_at_60hz\": %.1f, \"interval_ms\": %.3f, \"peak_rss_mb\": %.1f}\n",
+        process.measured, process.at60Hz, present.measured, present.at60Hz, Percentile(intervals, 0.5), peak);
     return 0;
 }

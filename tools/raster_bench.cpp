@@ -9,6 +9,9 @@
 //
 // --sse2 limits the span kernels to SSE2; --frame-only times the project's frame alone (for
 // profiling); --demo also times the real demo's passes, each of them N times (5 by default).
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -18,22 +21,19 @@
 #include <random>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "platform/headless/headless_host.h"
 #include "platform/raster/raster_spans.h"
 #include "platform/raster/reference_rasterizer.h"
-#include "runtime/runtime_heaps.h"
 #include "runtime/keyboard.h"
 #include "runtime/memory.h"
 #include "runtime/node_list.h"
+#include "runtime/runtime_heaps.h"
 #include "runtime/strings.h"
-#include "video/screen.h"
-#include "video/sprite.h"
 #include "tools/demo_bench.h"
 #include "tools/raster_scene.h"
 #include "tools/sdl_peer.h"
+#include "video/screen.h"
+#include "video/sprite.h"
 #include "video/sprite3d.h"
 
 using namespace platform;
@@ -70,7 +70,8 @@ void Paint(SpriteHandle sprite, F&& colourAt) {
     desc.size = kSurfaceDescSize;
     if (s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return;
     for (std::uint32_t y = 0; y < desc.height; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch);
+        auto* row =
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch);
         for (std::uint32_t x = 0; x < desc.width; ++x) {
             Colour c = colourAt(std::int32_t(x), std::int32_t(y));
             row[x] = ColourToPixel(c & 255, (c >> 8) & 255, (c >> 16) & 255);
@@ -91,19 +92,21 @@ SpriteHandle Glow(int rs, int gs, int bs) {
     return sprite;
 }
 
-SpriteHandle Picture(std::int32_t width, std::int32_t height, std::uint16_t flags, std::uint32_t seed, bool holes) {
+SpriteHandle Picture(std::int32_t width, std::int32_t height, std::uint16_t flags, std::uint32_t seed,
+                     bool holes) {
     SpriteHandle sprite = CreateSprite(DynamicNumber, width, height, flags);
     std::mt19937 random(seed);
     Paint(sprite, [&](std::int32_t x, std::int32_t y) -> Colour {
         if (holes && ((x / 40 + y / 30) % 3 == 0)) return 0xFF00FF;
-        return RGB(1 + (x * 255 / width + random() % 16) % 255, 1 + (y * 255 / height) % 255, 1 + random() % 200);
+        return RGB(1 + (x * 255 / width + random() % 16) % 255, 1 + (y * 255 / height) % 255,
+                   1 + random() % 200);
     });
     if (holes) TransparentSpriteColor(sprite, 0xFF00FF);
     return sprite;
 }
 
-void AddDraw(Scene& scene, SpriteHandle texture, std::int32_t w, std::int32_t h, std::int32_t angle, std::int32_t x,
-             std::int32_t y, std::int32_t alpha) {
+void AddDraw(Scene& scene, SpriteHandle texture, std::int32_t w, std::int32_t h, std::int32_t angle,
+             std::int32_t x, std::int32_t y, std::int32_t alpha) {
     Draw d{CreateSprite3D(DynamicNumber, texture), w, h, angle, x, y, alpha, {}};
     ZoomSprite3D(d.sprite, w, h);
     if (angle >= 0) RotateSprite3D(d.sprite, angle, 0);
@@ -123,7 +126,8 @@ Scene MakeScene() {
     Scene scene;
     scene.textures = {Glow(32, 1, 1), Glow(32, 32, 1), Glow(16, 16, 16), Glow(16, 16, 1),
                       Picture(640, 640, kSpriteTexture, 3, false)};
-    scene.blits = {{Picture(kWidth, 60, 0, 4, true), 540}, {Picture(kWidth, kHeight, 0, 5, true), 0},
+    scene.blits = {{Picture(kWidth, 60, 0, 4, true), 540},
+                   {Picture(kWidth, kHeight, 0, 5, true), 0},
                    {Picture(kWidth, 136, 0, 6, true), 0}};
     std::mt19937 random(1);
     auto pick = [&](int n) { return std::int32_t(random() % std::uint32_t(n)); };
@@ -187,7 +191,6 @@ std::int64_t DifferingPixels(const Surface* a, const Surface* b) {
     return n;
 }
 
-
 double FloorMilliseconds(int runs) {
     std::vector<std::uint32_t> a(std::size_t(kWidth) * kHeight), b(a.size());
     return Median(runs, [&] {
@@ -203,7 +206,6 @@ bool StartRunTime() {
     StartRuntimeHeaps();
     return InitSprite() && InitSprite3D() && OpenScreen(kWidth, kHeight, 32, "Quorvelt");
 }
-
 
 // Reads exactly size bytes, however the pipe hands them over.
 bool ReadAll(int fd, void* into, std::size_t size) {
@@ -267,13 +269,15 @@ bool MeasureDemo(std::uint32_t passes, std::uint32_t runs, DemoBenchResult& resu
 }
 
 void PrintDemo(const DemoBenchResult& demo, double frameMs, double sdlMs) {
-    std::printf("real demo, %u passes, each taken at its fastest of %u runs: median %.3f ms, p99 %.3f ms, "
-                "worst %.3f ms (pass %u), %.3f ms after the first second, of CPU per frame\n",
-                demo.passes, demo.runs, demo.medianMs, demo.p99Ms, demo.worstMs, demo.worstPass, demo.worstWarmMs);
+    std::printf(
+        "real demo, %u passes, each taken at its fastest of %u runs: median %.3f ms, p99 %.3f ms, "
+        "worst %.3f ms (pass %u), %.3f ms after the first second, of CPU per frame\n",
+        demo.passes, demo.runs, demo.medianMs, demo.p99Ms, demo.worstMs, demo.worstPass, demo.worstWarmMs);
     std::printf("3D phase share    %9.1f %%\n", demo.share3D * 100);
     std::printf("worst / synthetic %9.2f  (synthetic worst case %.3f ms; SDL2 software %.1f ms for scale)\n",
                 demo.worstMs / frameMs, frameMs, sdlMs);
-    std::printf("set-up: emitters' textures %.2f ms, band's gradients %.2f ms\n", demo.emittersMs, demo.bandMs);
+    std::printf("set-up: emitters' textures %.2f ms, band's gradients %.2f ms\n", demo.emittersMs,
+                demo.bandMs);
 }
 
 struct Options {
@@ -288,12 +292,18 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     auto count = [&](int& i) { return i + 1 < argc ? std::max(1, std::atoi(argv[++i])) : 0; };
     for (int i = 1; i < argc; ++i) {
         int n = 1;
-        if (!std::strcmp(argv[i], "--frames")) n = o->frames = count(i);
-        else if (!std::strcmp(argv[i], "--demo")) n = int(o->demoPasses = std::uint32_t(count(i)));
-        else if (!std::strcmp(argv[i], "--demo-runs")) n = int(o->demoRuns = std::uint32_t(count(i)));
-        else if (!std::strcmp(argv[i], "--sse2")) o->sse2 = true;
-        else if (!std::strcmp(argv[i], "--frame-only")) o->frameOnly = true;
-        else n = 0;
+        if (!std::strcmp(argv[i], "--frames"))
+            n = o->frames = count(i);
+        else if (!std::strcmp(argv[i], "--demo"))
+            n = int(o->demoPasses = std::uint32_t(count(i)));
+        else if (!std::strcmp(argv[i], "--demo-runs"))
+            n = int(o->demoRuns = std::uint32_t(count(i)));
+        else if (!std::strcmp(argv[i], "--sse2"))
+            o->sse2 = true;
+        else if (!std::strcmp(argv[i], "--frame-only"))
+            o->frameOnly = true;
+        else
+            n = 0;
         if (n == 0) return false;
     }
     return true;
@@ -317,14 +327,19 @@ struct Figures {
 };
 
 void PrintFigures(const Scene& scene, const Options& o, const Figures& f) {
-    std::printf("workload: %zu quads (%d flames, %d burst particles, 1 stage picture) and 3 keyed 800-wide blits\n",
-                scene.draws.size(), kEmitters * kFlamesPerEmitter, kBurstParticles);
+    std::printf(
+        "workload: %zu quads (%d flames, %d burst particles, 1 stage picture) and 3 keyed 800-wide blits\n",
+        scene.draws.size(), kEmitters * kFlamesPerEmitter, kBurstParticles);
     std::printf("span kernels: %s\n", raster::SpanInstructionSet());
-    std::printf("project frame     %9.3f ms (median of %d; fastest %.3f ms)\n", f.frameMs, o.frames, f.frameFastest);
-    std::printf("floor, best case  %9.3f ms  (memset + memcpy of one 800x600x4 frame: hot buffers, no present)\n",
-                f.floorMs);
-    std::printf("SDL2 software     %9.3f ms  (%lld of %d pixels differ from the reference; quads batched by texture)\n",
-                f.sdlMs, static_cast<long long>(f.sdlDiffering), kWidth * kHeight);
+    std::printf("project frame     %9.3f ms (median of %d; fastest %.3f ms)\n", f.frameMs, o.frames,
+                f.frameFastest);
+    std::printf(
+        "floor, best case  %9.3f ms  (memset + memcpy of one 800x600x4 frame: hot buffers, no present)\n",
+        f.floorMs);
+    std::printf(
+        "SDL2 software     %9.3f ms  (%lld of %d pixels differ from the reference; quads batched by "
+        "texture)\n",
+        f.sdlMs, static_cast<long long>(f.sdlDiffering), kWidth * kHeight);
     std::printf("scalar reference  %9.3f ms\n", f.referenceMs);
     std::printf("frame / floor     %9.2f\n", f.frameMs / f.floorMs);
     std::printf("SDL2 / frame      %9.2f\n", f.sdlMs / f.frameMs);
@@ -334,15 +349,17 @@ void PrintFigures(const Scene& scene, const Options& o, const Figures& f) {
 }
 
 void PrintJson(const Figures& f, const DemoBenchResult* demo) {
-    std::printf("{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"sdl_differing_pixels\": %lld, "
-                "\"reference_ms\": %.3f",
-                f.frameMs, f.floorMs, f.sdlMs, static_cast<long long>(f.sdlDiffering), f.referenceMs);
+    std::printf(
+        "{\"frame_ms\": %.3f, \"floor_ms\": %.3f, \"sdl_ms\": %.3f, \"sdl_differing_pixels\": %lld, "
+        "\"reference_ms\": %.3f",
+        f.frameMs, f.floorMs, f.sdlMs, static_cast<long long>(f.sdlDiffering), f.referenceMs);
     if (demo) {
-        std::printf(", \"demo_runs\": %u, \"demo_median_ms\": %.3f, \"demo_p99_ms\": %.3f, \"demo_worst_ms\": %.3f, "
-                    "\"demo_worst_pass\": %u, \"demo_worst_warm_ms\": %.3f, \"demo_3d_share\": %.3f, "
-                    "\"setup_emitters_ms\": %.3f, \"setup_band_ms\": %.3f",
-                    demo->runs, demo->medianMs, demo->p99Ms, demo->worstMs, demo->worstPass, demo->worstWarmMs,
-                    demo->share3D, demo->emittersMs, demo->bandMs);
+        std::printf(
+            ", \"demo_runs\": %u, \"demo_median_ms\": %.3f, \"demo_p99_ms\": %.3f, \"demo_worst_ms\": %.3f, "
+            "\"demo_worst_pass\": %u, \"demo_worst_warm_ms\": %.3f, \"demo_3d_share\": %.3f, "
+            "\"setup_emitters_ms\": %.3f, \"setup_band_ms\": %.3f",
+            demo->runs, demo->medianMs, demo->p99Ms, demo->worstMs, demo->worstPass, demo->worstWarmMs,
+            demo->share3D, demo->emittersMs, demo->bandMs);
     }
     std::printf("}\n");
 }
@@ -373,8 +390,9 @@ void EndRunTime() {
 int main(int argc, char** argv) {
     Options o;
     if (!ParseOptions(argc, argv, &o)) {
-        std::fprintf(stderr, "usage: quorvelt-bench [--frames N] [--sse2] [--frame-only] [--demo PASSES "
-                             "[--demo-runs N]]\n");
+        std::fprintf(stderr,
+                     "usage: quorvelt-bench [--frames N] [--sse2] [--frame-only] [--demo PASSES "
+                     "[--demo-runs N]]\n");
         return 2;
     }
     DemoBenchResult demo{};
@@ -393,7 +411,8 @@ int main(int argc, char** argv) {
         EndRunTime();
         return 0;
     }
-    if (!MeasurePeers(scene, o, &f)) return std::fprintf(stderr, "quorvelt-bench: a peer could not draw\n"), 1;
+    if (!MeasurePeers(scene, o, &f))
+        return std::fprintf(stderr, "quorvelt-bench: a peer could not draw\n"), 1;
     f.floorMs = FloorMilliseconds(201);
     PrintFigures(scene, o, f);
     if (o.demoPasses) PrintDemo(demo, f.frameMs, f.sdlMs);

@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
     if (!recorder.Open()) return 1;
     int status = RunDemo(&recorder);
     bool written = recorder.Close();
-    std::fprintf(stderr, "quorvelt-record: %u passes recorded, demo exit status %d\n", recorder.Passes(), status);
+    std::fprintf(stderr, "quorvelt-record: %u passes recorded, demo exit status %d\n", recorder.Passes(),
+                 status);
     return written ? status : 1;
 }

@@ -36,15 +36,20 @@ struct CountOption {
     const char* name;
     std::uint32_t least;  // smallest value that makes sense
 };
-constexpr CountOption kCounts[] = {{"--frames", 1}, {"--fps", 1}, {"--clock-start", 0}, {"--escape-at", 0},
-                                   {"--every", 1}};
+constexpr CountOption kCounts[] = {
+    {"--frames", 1}, {"--fps", 1}, {"--clock-start", 0}, {"--escape-at", 0}, {"--every", 1}};
 
 void StoreCount(const std::string& name, std::uint32_t n, RecordOptions& options) {
-    if (name == "--frames") options.frames = n;
-    else if (name == "--fps") options.fps = n;
-    else if (name == "--clock-start") options.clockStart = n;
-    else if (name == "--escape-at") options.escapeAt = n;
-    else options.every = n;
+    if (name == "--frames")
+        options.frames = n;
+    else if (name == "--fps")
+        options.fps = n;
+    else if (name == "--clock-start")
+        options.clockStart = n;
+    else if (name == "--escape-at")
+        options.escapeAt = n;
+    else
+        options.every = n;
 }
 
 // Empty when the option and its value were taken; otherwise why not.
@@ -58,7 +63,8 @@ std::string TakeOption(const std::string& name, const char* value, RecordOptions
         if (name != count.name) continue;
         std::uint64_t number = 0;
         if (!value) return name + ": needs a number";
-        if (!ParseNumber(value, number)) return name + ": '" + value + "' is not a whole number from 0 to 4294967295";
+        if (!ParseNumber(value, number))
+            return name + ": '" + value + "' is not a whole number from 0 to 4294967295";
         if (number < count.least) return name + ": must be at least " + std::to_string(count.least);
         StoreCount(name, static_cast<std::uint32_t>(number), options);
         return "";
@@ -87,8 +93,10 @@ RecordCommandLine ParseRecordCommandLine(int argc, const char* const* argv) {
             return line;
         }
     }
-    if (line.options.frames == 0) line.problem = "--frames: how many passes to record is required";
-    else if (!WritesSomething(line.options)) line.problem = "nothing to write: give --trace, --out, --wav or --mp4";
+    if (line.options.frames == 0)
+        line.problem = "--frames: how many passes to record is required";
+    else if (!WritesSomething(line.options))
+        line.problem = "nothing to write: give --trace, --out, --wav or --mp4";
     if (!line.problem.empty()) line.action = Action::kRefuse;
     return line;
 }

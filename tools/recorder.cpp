@@ -15,8 +15,7 @@
 #include "tools/wav_writer.h"
 #include "video/screen.h"
 
-Recorder::Recorder(const RecordOptions& options)
-    : options_(options), progressEnd_(isatty(2) ? '\r' : '\n') {}
+Recorder::Recorder(const RecordOptions& options) : options_(options), progressEnd_(isatty(2) ? '\r' : '\n') {}
 
 Recorder::~Recorder() {
     if (trace_) std::fclose(trace_);
@@ -67,7 +66,8 @@ bool Recorder::MakeFrameFolder() {
     std::error_code error;
     std::filesystem::create_directories(options_.out, error);
     if (!error) return true;
-    std::fprintf(stderr, "quorvelt-record: cannot make %s: %s\n", options_.out.c_str(), error.message().c_str());
+    std::fprintf(stderr, "quorvelt-record: cannot make %s: %s\n", options_.out.c_str(),
+                 error.message().c_str());
     return false;
 }
 
@@ -88,7 +88,8 @@ bool Recorder::Close() {
 void Recorder::FinishVideo(const std::vector<std::int16_t>& sound) {
     if (passes_ && video_.Close(sound)) return;
     if (passes_) {
-        std::fprintf(stderr, "quorvelt-record: %s; no MP4 in %s\n", video_.Failure().c_str(), options_.mp4.c_str());
+        std::fprintf(stderr, "quorvelt-record: %s; no MP4 in %s\n", video_.Failure().c_str(),
+                     options_.mp4.c_str());
         failed_ = true;
     }
     unlink(options_.mp4.c_str());  // neither the empty file from Open nor a half-made clip stays
@@ -138,7 +139,8 @@ void Recorder::WriteFrame(std::uint32_t pass, const platform::headless::Frame& f
 
 // The sound of pass n spans from n/fps to (n+1)/fps seconds, in whole sample frames.
 void Recorder::RenderSound(std::uint32_t pass) {
-    std::uint64_t end = ((std::uint64_t{pass} + 1) * platform::kOutputRate * 2 + options_.fps) / (2 * options_.fps);
+    std::uint64_t end =
+        ((std::uint64_t{pass} + 1) * platform::kOutputRate * 2 + options_.fps) / (2 * options_.fps);
     platform::headless::RenderAudio(static_cast<std::uint32_t>(end - soundFrames_));
     soundFrames_ = end;
 }
@@ -147,7 +149,8 @@ void Recorder::PipeFrame(const platform::headless::Frame& frame) {
     if ((passes_ == 0 && !video_.Open(options_.mp4, frame.width, frame.height, options_.fps)) ||
         !video_.Write(frame.pixels)) {
         video_.Abandon();
-        std::fprintf(stderr, "quorvelt-record: %s; no MP4 in %s\n", video_.Failure().c_str(), options_.mp4.c_str());
+        std::fprintf(stderr, "quorvelt-record: %s; no MP4 in %s\n", video_.Failure().c_str(),
+                     options_.mp4.c_str());
         unlink(options_.mp4.c_str());
         wantsVideo_ = false;
         failed_ = true;

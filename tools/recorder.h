@@ -10,7 +10,7 @@
 #include "tools/video_pipe.h"
 
 class Recorder : public DemoObserver {
-public:
+  public:
     explicit Recorder(const RecordOptions& options);
     ~Recorder() override;
     Recorder(const Recorder&) = delete;
@@ -26,7 +26,7 @@ public:
 
     std::uint32_t Passes() const { return passes_; }
 
-private:
+  private:
     bool OpenTrace();
     bool OpenWav();
     bool CheckVideo();

@@ -41,7 +41,8 @@ bool SdlFailed(const char* call) {
 // needs no test), or keyed on magenta for the 2D pictures.
 SDL_Texture* SdlTexture(SDL_Renderer* renderer, SpriteHandle sprite, bool additive) {
     const Surface* s = SurfaceOf(sprite);
-    SDL_Surface* copy = SDL_CreateRGBSurfaceWithFormat(0, s->Width(), s->Height(), 32, SDL_PIXELFORMAT_XRGB8888);
+    SDL_Surface* copy =
+        SDL_CreateRGBSurfaceWithFormat(0, s->Width(), s->Height(), 32, SDL_PIXELFORMAT_XRGB8888);
     if (!copy) {
         SdlFailed("SDL_CreateRGBSurfaceWithFormat");
         return nullptr;
@@ -143,9 +144,11 @@ std::int64_t SdlPeer::DifferingPixels(const Surface* reference) const {
     const SdlFrame& sdl = *frame_;
     std::int64_t n = 0;
     for (std::int32_t y = 0; y < kHeight; ++y) {
-        auto* rs = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(sdl.target->pixels) +
-                                                          std::size_t(y) * std::size_t(sdl.target->pitch));
-        auto* rr = reinterpret_cast<const std::uint32_t*>(reference->Pixels() + std::size_t(y) * reference->Pitch());
+        auto* rs =
+            reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(sdl.target->pixels) +
+                                                   std::size_t(y) * std::size_t(sdl.target->pitch));
+        auto* rr =
+            reinterpret_cast<const std::uint32_t*>(reference->Pixels() + std::size_t(y) * reference->Pitch());
         for (std::int32_t x = 0; x < kWidth; ++x) n += ((rs[x] ^ rr[x]) & 0x00FFFFFF) != 0;
     }
     return n;

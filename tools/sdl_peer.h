@@ -12,7 +12,7 @@
 struct SdlFrame;  // SDL's renderer, its target and textures; only sdl_peer.cpp sees inside
 
 class SdlPeer {
-public:
+  public:
     // Makes the scene's textures and batches its quads; Ready() is false after a failure,
     // which is named on stderr.
     explicit SdlPeer(const Scene& scene);
@@ -26,7 +26,7 @@ public:
     // Pixels whose colour differs from the reference frame's (SDL's unused byte is not compared).
     std::int64_t DifferingPixels(const platform::Surface* reference) const;
 
-private:
+  private:
     std::unique_ptr<SdlFrame> frame_;
     bool ready_ = false;
 };

@@ -17,10 +17,10 @@
 #include "audio/ogg_decoder.h"
 #include "audio/sound.h"
 #include "audio/sound_decoder.h"
-#include "platform/sound/direct_sound.h"
 #include "platform/core/error.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_host.h"
+#include "platform/sound/direct_sound.h"
 #include "runtime/event_pump.h"
 #include "runtime/runtime_heaps.h"
 
@@ -61,22 +61,27 @@ struct Tune {
 
 // Decodes the whole tune into pcm, which must hold exactly its bytes: open, one read, close.
 void DecodeInto(std::vector<std::uint8_t>& pcm) {
-    SoundDecoderInstance* instance = OpenSoundDecoder(MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
+    SoundDecoderInstance* instance =
+        OpenSoundDecoder(MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
     if (!instance) Fail("no decoder takes the tune");
-    const std::int32_t got = instance->decoder->read(instance, pcm.data(), static_cast<std::int32_t>(pcm.size()));
+    const std::int32_t got =
+        instance->decoder->read(instance, pcm.data(), static_cast<std::int32_t>(pcm.size()));
     CloseSoundDecoder(instance);
-    if (got != static_cast<std::int32_t>(pcm.size())) Fail("the decoder delivered fewer bytes than it announced");
+    if (got != static_cast<std::int32_t>(pcm.size()))
+        Fail("the decoder delivered fewer bytes than it announced");
 }
 
 Tune DecodeTuneOnce() {
-    SoundDecoderInstance* instance = OpenSoundDecoder(MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
+    SoundDecoderInstance* instance =
+        OpenSoundDecoder(MusicStream, static_cast<std::uint32_t>(MusicStreamSize));
     if (!instance) Fail("no decoder takes the tune");
     Tune tune;
     tune.frames = instance->decoder->frames(instance);
     tune.channels = instance->decoder->channels(instance);
     tune.rate = instance->decoder->rate(instance);
     CloseSoundDecoder(instance);
-    if (tune.frames <= 0 || tune.channels != 2 || tune.rate != 44100) Fail("the tune is not 44,100 Hz stereo");
+    if (tune.frames <= 0 || tune.channels != 2 || tune.rate != 44100)
+        Fail("the tune is not 44,100 Hz stereo");
     tune.pcm.resize(std::size_t(tune.frames) * std::size_t(tune.channels) * 2);
     DecodeInto(tune.pcm);
     return tune;
@@ -125,8 +130,12 @@ std::string WriteTuneFile() {
 platform::SoundBuffer* TuneBuffer(platform::DirectSound* device, const Tune& tune) {
     using namespace platform;
     WaveFormat format{WAVE_FORMAT_PCM, 2, 44100, 176400, 4, 16, 0};
-    BufferDesc desc{kBufferDescSize, DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
-                    static_cast<std::uint32_t>(tune.pcm.size()), 0, &format, {}};
+    BufferDesc desc{kBufferDescSize,
+                    DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME,
+                    static_cast<std::uint32_t>(tune.pcm.size()),
+                    0,
+                    &format,
+                    {}};
     SoundBuffer* buffer = nullptr;
     if (device->CreateSoundBuffer(&desc, &buffer, nullptr) != DS_OK) Fail("no sound buffer");
     void* region = nullptr;
@@ -194,7 +203,8 @@ int main() {
     if (!path.empty()) unlink(path.c_str());
     if (pcm != tune.pcm) Fail("decoding the tune twice gave different samples");
     bool haveOggdec = !oggdecs.empty() && *std::min_element(oggdecs.begin(), oggdecs.end()) > 0;
-    double catchMs = Median(catches), decodeMs = Median(decodes), oggdecMs = haveOggdec ? Median(oggdecs) : -1;
+    double catchMs = Median(catches), decodeMs = Median(decodes),
+           oggdecMs = haveOggdec ? Median(oggdecs) : -1;
     std::printf("tune (%zu bytes, %d frames), median of %d:\n", MusicStreamSize, tune.frames, kRuns);
     std::printf("  CatchSound          %8.1f ms\n", catchMs);
     std::printf("  decode only         %8.1f ms\n", decodeMs);

@@ -33,8 +33,8 @@ bool VideoPipe::Open(const std::string& path, std::int32_t width, std::int32_t h
     path_ = path;
     videoOnly_ = path + ".video.mp4";
     sound_ = path + ".sound.wav";
-    std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s " + std::to_string(width) + "x" +
-                          std::to_string(height) + " -r " + std::to_string(fps) +
+    std::string command = "ffmpeg -loglevel error -y -f rawvideo -pix_fmt bgr0 -s " + std::to_string(width) +
+                          "x" + std::to_string(height) + " -r " + std::to_string(fps) +
                           " -i - -c:v libx264 -preset veryfast -crf 18 -pix_fmt yuv420p " + Quote(videoOnly_);
     ffmpeg_ = popen(command.c_str(), "w");
     if (!ffmpeg_) failure_ = "ffmpeg could not be started";
@@ -43,7 +43,8 @@ bool VideoPipe::Open(const std::string& path, std::int32_t width, std::int32_t h
 
 bool VideoPipe::Write(const std::vector<std::uint32_t>& pixels) {
     // 0x00RRGGBB in little-endian memory is the byte order blue, green, red, unused.
-    return ffmpeg_ && std::fwrite(pixels.data(), 4, pixels.size(), ffmpeg_) == pixels.size() && !std::ferror(ffmpeg_);
+    return ffmpeg_ && std::fwrite(pixels.data(), 4, pixels.size(), ffmpeg_) == pixels.size() &&
+           !std::ferror(ffmpeg_);
 }
 
 bool VideoPipe::Fails(const std::string& what, int status) {

@@ -8,7 +8,7 @@
 #include <vector>
 
 class VideoPipe {
-public:
+  public:
     VideoPipe() = default;
     ~VideoPipe();
     VideoPipe(const VideoPipe&) = delete;
@@ -23,7 +23,7 @@ public:
     void Abandon();
     const std::string& Failure() const { return failure_; }
 
-private:
+  private:
     bool Fails(const std::string& what, int status);
     void RemoveLeftovers();
 

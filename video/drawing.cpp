@@ -24,14 +24,18 @@ bool WritesDirectly() {
 // The pixel value Plot writes for each directly written format, and its size.
 std::uint32_t DirectPixel(Colour colour, std::uint32_t* bytes) {
     switch (drawing.pixelFormat) {
-        case kFormatPalette8: *bytes = 1; return colour & 0xFF;
+        case kFormatPalette8:
+            *bytes = 1;
+            return colour & 0xFF;
         case kFormat555:
             *bytes = 2;
             return ((colour & 0xFF) >> 3) << 10 | ((colour & 0xFF00) >> 11) << 5 | (colour >> 19);
         case kFormat565:
             *bytes = 2;
             return ((colour & 0xF8) << 8) + ((colour & 0xFC00) >> 5) + ((colour & 0xF80000) >> 19);
-        default: *bytes = 4; return (colour & 0xFF) * 65536 + (colour & 0xFF00) + (colour >> 16);
+        default:
+            *bytes = 4;
+            return (colour & 0xFF) * 65536 + (colour & 0xFF00) + (colour >> 16);
     }
 }
 
@@ -84,7 +88,8 @@ struct Temporary {
 void InitDrawing() {
     // The default pen and brush outlive a restart of the library; everything else starts at zero.
     HPEN pen = GetObjectType(drawing.defaultPen) == OBJ_PEN ? drawing.defaultPen : CreatePen(PS_SOLID, 0, 0);
-    HBRUSH brush = GetObjectType(drawing.defaultBrush) == OBJ_BRUSH ? drawing.defaultBrush : CreateSolidBrush(0);
+    HBRUSH brush =
+        GetObjectType(drawing.defaultBrush) == OBJ_BRUSH ? drawing.defaultBrush : CreateSolidBrush(0);
     drawing = DrawingState{};
     drawing.defaultPen = pen;
     drawing.defaultBrush = brush;
@@ -137,13 +142,17 @@ void StopDrawing() {
     DeleteObject(drawing.frontBrush);
     drawing.frontBrush = nullptr;
     switch (drawing.kind) {
-        case kOutputWindow: ReleaseDC(drawing.window, drawing.dc); break;
+        case kOutputWindow:
+            ReleaseDC(drawing.window, drawing.dc);
+            break;
         case kOutputImage:
         case kOutputOwnRelease:
         case kOutputSprite:
             if (drawing.release) drawing.release();
             break;
-        default: DeleteDC(drawing.dc); break;
+        default:
+            DeleteDC(drawing.dc);
+            break;
     }
     drawing.dc = nullptr;
     drawing.buffer = nullptr;
@@ -191,7 +200,8 @@ std::int32_t Box(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_
     return 1;
 }
 
-std::int32_t DrawImage(std::intptr_t handle, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+std::int32_t DrawImage(std::intptr_t handle, std::int32_t x, std::int32_t y, std::int32_t width,
+                       std::int32_t height) {
     if (!TakeContext()) return 0;
     auto* bitmap = reinterpret_cast<HBITMAP>(handle);
     if (GetObjectType(bitmap) != OBJ_BITMAP) {

@@ -9,7 +9,8 @@ ObjectRegistry* ImageRegistry = nullptr;
 
 namespace {
 
-static_assert(sizeof(ImageRecord) == (sizeof(void*) == 8 ? 16 : 12));  // 12 with WebAssembly's 32-bit pointers
+static_assert(sizeof(ImageRecord) ==
+              (sizeof(void*) == 8 ? 16 : 12));  // 12 with WebAssembly's 32-bit pointers
 
 // The library's state block: the output lent by ImageOutput and the context made for it.
 struct ImageLibraryState {
@@ -58,8 +59,17 @@ HBITMAP MakeBitmap(std::int32_t width, std::int32_t height, bool displayCompatib
         bitmap = CreateCompatibleBitmap(display, width, height);
     } else {
         BitmapInfo info{};
-        info.header = BitmapInfoHeader{sizeof(BitmapInfoHeader), width, height, 1, static_cast<std::uint16_t>(depth),
-                                       BI_RGB, 0, 0, 0, 0, 0};
+        info.header = BitmapInfoHeader{sizeof(BitmapInfoHeader),
+                                       width,
+                                       height,
+                                       1,
+                                       static_cast<std::uint16_t>(depth),
+                                       BI_RGB,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0};
         void* bits = nullptr;
         bitmap = CreateDIBSection(display, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     }
@@ -76,7 +86,8 @@ void FillBlack(HBITMAP bitmap, std::int32_t width, std::int32_t height) {
     DeleteDC(memory);
 }
 
-bool CopyRectangle(HBITMAP from, HBITMAP to, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+bool CopyRectangle(HBITMAP from, HBITMAP to, std::int32_t x, std::int32_t y, std::int32_t width,
+                   std::int32_t height) {
     HDC source = CreateCompatibleDC(nullptr);
     HDC destination = CreateCompatibleDC(nullptr);
     bool copied = source && destination && SelectObject(source, from) && SelectObject(destination, to) &&
@@ -89,8 +100,10 @@ bool CopyRectangle(HBITMAP from, HBITMAP to, std::int32_t x, std::int32_t y, std
 }  // namespace
 
 void InitImages() {
-    ImageRegistry = NewObjectRegistry(sizeof(ImageRecord), 16, [](ObjectNumber number) { FreeImage(number); });
-    state = static_cast<ImageLibraryState*>(AllocateLibraryState(sizeof(ImageLibraryState), nullptr, nullptr));
+    ImageRegistry =
+        NewObjectRegistry(sizeof(ImageRecord), 16, [](ObjectNumber number) { FreeImage(number); });
+    state =
+        static_cast<ImageLibraryState*>(AllocateLibraryState(sizeof(ImageLibraryState), nullptr, nullptr));
 }
 
 void FreeAllImages() {
@@ -112,22 +125,26 @@ ImageHandle CreateImage(ObjectNumber number, std::int32_t width, std::int32_t he
     Bitmap made{};
     GetObject(bitmap, sizeof made, &made);
     const std::uint8_t flags = displayCompatible ? kImageDisplayCompatible : 0;
-    *record = ImageRecord{bitmap, static_cast<std::int16_t>(made.width), static_cast<std::int16_t>(made.height),
-                          static_cast<std::int8_t>(made.bitsPixel), flags};
+    *record =
+        ImageRecord{bitmap, static_cast<std::int16_t>(made.width), static_cast<std::int16_t>(made.height),
+                    static_cast<std::int8_t>(made.bitsPixel), flags};
     return HandleOf(number, record);
 }
 
 void FreeImage(ObjectNumber image) {
     ImageRecord* record = FindImage(image);
     if (!record) return;
-    if (state && state->lentBitmap == record->handle) TakeBackLending();  // a selected bitmap can't be deleted
-    if (GetObjectType(record->handle) == OBJ_BITMAP) DeleteObject(record->handle);
-    else DestroyIcon(record->handle);
+    if (state && state->lentBitmap == record->handle)
+        TakeBackLending();  // a selected bitmap can't be deleted
+    if (GetObjectType(record->handle) == OBJ_BITMAP)
+        DeleteObject(record->handle);
+    else
+        DestroyIcon(record->handle);
     FreeObjectSlot(ImageRegistry, image);
 }
 
-ImageHandle GrabImage(ObjectNumber source, ObjectNumber number, std::int32_t x, std::int32_t y, std::int32_t width,
-                      std::int32_t height) {
+ImageHandle GrabImage(ObjectNumber source, ObjectNumber number, std::int32_t x, std::int32_t y,
+                      std::int32_t width, std::int32_t height) {
     const ImageRecord* found = FindImage(source);
     if (!found) return 0;
     const ImageRecord from = *found;  // allocating the new record may move or reuse the source's
@@ -141,8 +158,8 @@ ImageHandle GrabImage(ObjectNumber source, ObjectNumber number, std::int32_t x, 
         DeleteObject(bitmap);
         return 0;
     }
-    *record = ImageRecord{bitmap, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height), from.depth,
-                          from.flags};
+    *record = ImageRecord{bitmap, static_cast<std::int16_t>(width), static_cast<std::int16_t>(height),
+                          from.depth, from.flags};
     return HandleOf(number, record);
 }
 
@@ -158,8 +175,8 @@ DrawingOutput* ImageOutput(ObjectNumber image) {
     }
     state->lentDC = dc;
     state->lentBitmap = record->handle;
-    state->output = DrawingOutput{kOutputImage, nullptr, dc, EndLending, nullptr, 0, record->width, record->height,
-                                  record->depth, 0, nullptr, nullptr};
+    state->output = DrawingOutput{kOutputImage,   nullptr,       dc, EndLending, nullptr, 0, record->width,
+                                  record->height, record->depth, 0,  nullptr,    nullptr};
     return &state->output;
 }
 

@@ -29,8 +29,8 @@ ImageHandle CreateImage(ObjectNumber number, std::int32_t width, std::int32_t he
                         std::int32_t depth = kDisplayDepth);
 void FreeImage(ObjectNumber image);  // -1 and missing images are ignored
 // A copy of the source's rectangle at (x, y); parts outside the source are black.
-ImageHandle GrabImage(ObjectNumber source, ObjectNumber number, std::int32_t x, std::int32_t y, std::int32_t width,
-                      std::int32_t height);
+ImageHandle GrabImage(ObjectNumber source, ObjectNumber number, std::int32_t x, std::int32_t y,
+                      std::int32_t width, std::int32_t height);
 // The image as a drawing output; null for a missing image. Ends the previous image's lending.
 DrawingOutput* ImageOutput(ObjectNumber image);
 

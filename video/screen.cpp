@@ -1,8 +1,8 @@
 #include "video/screen.h"
 
-#include "platform/window/clock.h"
 #include "platform/gdi/gdi.h"
 #include "platform/modules/modules.h"
+#include "platform/window/clock.h"
 #include "runtime/event_pump.h"
 #include "runtime/keyboard.h"
 #include "video/sprite.h"
@@ -38,8 +38,9 @@ constexpr std::uint32_t kExclusiveFullscreen = DDSCL_EXCLUSIVE | DDSCL_FULLSCREE
 DirectDraw* AcquireDirectDraw() {
     if (!ScreenDirectDraw) {
         screen.library = LoadLibrary("DDRAW.DLL");
-        auto create = screen.library ? reinterpret_cast<CreateProc>(GetProcAddress(screen.library, "DirectDrawCreateEx"))
-                                     : nullptr;
+        auto create = screen.library
+                          ? reinterpret_cast<CreateProc>(GetProcAddress(screen.library, "DirectDrawCreateEx"))
+                          : nullptr;
         void* object = nullptr;
         if (create) create(nullptr, &object, IID_IDirectDraw7, nullptr);
         ScreenDirectDraw = static_cast<DirectDraw*>(object);
@@ -62,7 +63,9 @@ void ReleaseDirectDraw() {
     }
 }
 
-std::int32_t Cut16(std::int32_t value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF)); }
+std::int32_t Cut16(std::int32_t value) {
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));
+}
 
 bool CreateFlipChain() {
     SurfaceDesc desc{};
@@ -90,10 +93,18 @@ void DetectPixelFormat() {
     screen.primary->Unlock(nullptr);
     const PixelFormat& f = desc.pixelFormat;
     switch (ScreenDepth) {
-        case 16: ScreenPixelFormat = f.greenMask == 0x07E0 ? kFormat565 : kFormat555; break;
-        case 24: ScreenPixelFormat = f.redMask == 0x0000FF ? kFormatRGB24 : kFormatBGR24; break;
-        case 32: ScreenPixelFormat = f.redMask == 0x0000FF ? kFormatRGBX32 : kFormatBGRX32; break;
-        default: ScreenPixelFormat = kFormatPalette8; break;
+        case 16:
+            ScreenPixelFormat = f.greenMask == 0x07E0 ? kFormat565 : kFormat555;
+            break;
+        case 24:
+            ScreenPixelFormat = f.redMask == 0x0000FF ? kFormatRGB24 : kFormatBGR24;
+            break;
+        case 32:
+            ScreenPixelFormat = f.redMask == 0x0000FF ? kFormatRGBX32 : kFormatBGRX32;
+            break;
+        default:
+            ScreenPixelFormat = kFormatPalette8;
+            break;
     }
 }
 
@@ -181,7 +192,8 @@ void FlipBuffers() {
 
 HResult ClearScreen(Colour colour) {
     if (!ScreenBackBuffer) return DDERR_SURFACELOST;
-    std::uint32_t value = ScreenDepth <= 8 ? colour : ColourToPixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    std::uint32_t value =
+        ScreenDepth <= 8 ? colour : ColourToPixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     BltFx effects{kBltFxSize, value};
     return ScreenBackBuffer->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL, &effects);
 }
@@ -205,12 +217,16 @@ void EndSprite() {
 std::uint32_t ColourToPixel(std::int32_t red, std::int32_t green, std::int32_t blue) {
     std::uint32_t r = std::uint32_t(red), g = std::uint32_t(green), b = std::uint32_t(blue);
     switch (ScreenDepth) {
-        case 15: return b / 8 + (g / 8) * 32 + (r / 8) * 1024;
-        case 16: return b / 8 + (g / 4) * 32 + (r / 8) * 2048;
+        case 15:
+            return b / 8 + (g / 8) * 32 + (r / 8) * 1024;
+        case 16:
+            return b / 8 + (g / 4) * 32 + (r / 8) * 2048;
         case 24:
         case 32:
-            if (ScreenPixelFormat == kFormatRGB24 || ScreenPixelFormat == kFormatRGBX32) return r + g * 256 + b * 65536;
+            if (ScreenPixelFormat == kFormatRGB24 || ScreenPixelFormat == kFormatRGBX32)
+                return r + g * 256 + b * 65536;
             return b + g * 256 + r * 65536;
-        default: return 0;
+        default:
+            return 0;
     }
 }

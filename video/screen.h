@@ -17,9 +17,9 @@ enum ScreenPixelFormatCode : std::int32_t {
     kFormatBGRX32 = 7,  // bytes blue, green, red, pad
 };
 
-extern std::int32_t ScreenWidth;   // as given to OpenScreen, cut to 16 bits
+extern std::int32_t ScreenWidth;  // as given to OpenScreen, cut to 16 bits
 extern std::int32_t ScreenHeight;
-extern std::int32_t ScreenDepth;   // bits per pixel as requested: 8, 15, 16, 24 or 32
+extern std::int32_t ScreenDepth;        // bits per pixel as requested: 8, 15, 16, 24 or 32
 extern std::int32_t ScreenPixelFormat;  // a ScreenPixelFormatCode
 
 // Shared with the sprite and 3D layers.

@@ -29,7 +29,8 @@ Surface* SurfaceOf(const SpriteRecord* s) { return static_cast<Surface*>(s->surf
 bool IsMemorySprite(const SpriteRecord* s) { return s->depth == -2; }
 
 SpriteHandle HandleOf(ObjectNumber number, SpriteRecord* record) {
-    return number == DynamicNumber ? reinterpret_cast<SpriteHandle>(record) : reinterpret_cast<SpriteHandle>(record->surface);
+    return number == DynamicNumber ? reinterpret_cast<SpriteHandle>(record)
+                                   : reinterpret_cast<SpriteHandle>(record->surface);
 }
 
 SpriteHandle Abandon(ObjectNumber number, SpriteRecord* record) {
@@ -38,8 +39,16 @@ SpriteHandle Abandon(ObjectNumber number, SpriteRecord* record) {
 }
 
 bool MakeSurface(SpriteRecord* r, std::int32_t w, std::int32_t h, std::int32_t depth, std::uint16_t flags) {
-    *r = SpriteRecord{nullptr, std::int16_t(w), std::int16_t(h), std::int16_t(depth), flags, nullptr,
-                      std::int16_t(w), std::int16_t(h), 0, 0};
+    *r = SpriteRecord{nullptr,
+                      std::int16_t(w),
+                      std::int16_t(h),
+                      std::int16_t(depth),
+                      flags,
+                      nullptr,
+                      std::int16_t(w),
+                      std::int16_t(h),
+                      0,
+                      0};
     if (w <= 0 || h <= 0 || w > INT16_MAX || h > INT16_MAX) return false;
     if (flags == kSpriteMemory) {
         if (depth != 0 && depth != 8 && depth != -2) return false;
@@ -54,7 +63,8 @@ bool MakeSurface(SpriteRecord* r, std::int32_t w, std::int32_t h, std::int32_t d
     desc.flags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
     desc.width = std::uint32_t(w);
     desc.height = std::uint32_t(h);
-    desc.caps.caps = flags == kSpriteSystemMemory ? DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY : DDSCAPS_OFFSCREENPLAIN;
+    desc.caps.caps =
+        flags == kSpriteSystemMemory ? DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY : DDSCAPS_OFFSCREENPLAIN;
     if (flags & kSpriteTexture) desc.caps.caps = DDSCAPS_TEXTURE;
     if (flags & kSpriteAlpha) {
         desc.flags |= DDSD_PIXELFORMAT;
@@ -82,8 +92,10 @@ HResult Display(ObjectNumber number, std::int32_t x, std::int32_t y, std::uint32
 
 void EndOutput() {
     if (!output.dc && !output.locked) return;
-    if (output.locked) output.surface->Unlock(nullptr);
-    else output.surface->ReleaseDC(output.dc);
+    if (output.locked)
+        output.surface->Unlock(nullptr);
+    else
+        output.surface->ReleaseDC(output.dc);
     output = OutputState{};
 }
 
@@ -114,8 +126,8 @@ std::uint8_t* LockOutputPixels(std::int32_t* pitch) {
 void CopyIndexRows(const SpritePicture& source, std::uint8_t* block) {
     for (std::int32_t row = 0; row < source.height; ++row) {
         std::int32_t target = source.bottomUp ? source.height - 1 - row : row;
-        std::memcpy(block + std::size_t(target) * source.width, source.pixels + std::size_t(row) * source.stride,
-                    std::size_t(source.width));
+        std::memcpy(block + std::size_t(target) * source.width,
+                    source.pixels + std::size_t(row) * source.stride, std::size_t(source.width));
     }
 }
 
@@ -140,7 +152,8 @@ SpriteHandle Catch(ObjectNumber number, SpritePicture source, std::uint16_t flag
     }
     auto* record = static_cast<SpriteRecord*>(AllocateObject(SpriteRegistry, number));
     bool made = record && MakeSurface(record, source.width, source.height, source.bitsPerPixel, flags);
-    if (made && IsMemorySprite(record)) CopyIndexRows(source, static_cast<std::uint8_t*>(record->surface));
+    if (made && IsMemorySprite(record))
+        CopyIndexRows(source, static_cast<std::uint8_t*>(record->surface));
     else if (made && !FillSurface(record, source, flags)) {
         SurfaceOf(record)->Release();
         made = false;
@@ -194,7 +207,8 @@ bool RestoreSprite(ObjectNumber, void* record, void*) {
     std::size_t rowBytes = std::size_t(std::min(backupPitch, desc.pitch));  // never past a surface row
     auto* pixels = static_cast<std::uint8_t*>(desc.surface);
     for (std::int32_t row = 0; row < s->fullHeight; ++row) {
-        std::memcpy(pixels + std::size_t(row) * desc.pitch, s->backup + 4 + std::size_t(row) * backupPitch, rowBytes);
+        std::memcpy(pixels + std::size_t(row) * desc.pitch, s->backup + 4 + std::size_t(row) * backupPitch,
+                    rowBytes);
     }
     surface->Unlock(nullptr);
     HeapFree(MainHeap, s->backup);
@@ -209,7 +223,9 @@ void InitSpriteLibrary() {
     SpriteRegistry = NewObjectRegistry(sizeof(SpriteRecord), 64, [](ObjectNumber n) { FreeSprite(n); });
 }
 
-SpriteRecord* FindSprite(ObjectNumber number) { return static_cast<SpriteRecord*>(GetObject(SpriteRegistry, number)); }
+SpriteRecord* FindSprite(ObjectNumber number) {
+    return static_cast<SpriteRecord*>(GetObject(SpriteRegistry, number));
+}
 
 SpriteHandle CreateSprite(ObjectNumber number, std::int32_t width, std::int32_t height, std::uint16_t flags) {
     if (!SpriteRegistry) return 0;
@@ -238,7 +254,8 @@ SpriteHandle LoadSprite(ObjectNumber number, const char* fileName, std::uint16_t
     SpriteHandle sprite = 0;
     long size = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
     void* block = size > 0 ? HeapAlloc(MainHeap, std::size_t(size), false) : nullptr;
-    if (block && std::fseek(file, 0, SEEK_SET) == 0 && std::fread(block, 1, std::size_t(size), file) == std::size_t(size)) {
+    if (block && std::fseek(file, 0, SEEK_SET) == 0 &&
+        std::fread(block, 1, std::size_t(size), file) == std::size_t(size)) {
         sprite = CatchSprite(number, block, std::size_t(size), flags);
     }
     HeapFree(MainHeap, block);
@@ -268,7 +285,8 @@ void FreeAllSprites() {
 }
 
 void TransparentSpriteColor(ObjectNumber number, Colour colour) {
-    std::uint32_t pixel = ScreenDepth == 8 ? 0 : ColourToPixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    std::uint32_t pixel =
+        ScreenDepth == 8 ? 0 : ColourToPixel(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
     ColorKey key{pixel, pixel};
     if (number == DynamicNumber) {
         defaultKey = key;
@@ -286,7 +304,8 @@ HResult DisplayTransparentSprite(ObjectNumber number, std::int32_t x, std::int32
     return Display(number, x, y, DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY);
 }
 
-void ClipSprite(ObjectNumber number, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height) {
+void ClipSprite(ObjectNumber number, std::int32_t x, std::int32_t y, std::int32_t width,
+                std::int32_t height) {
     SpriteRecord* s = FindSprite(number);
     if (!s) return;
     if (x == -1 && y == -1 && width == -1 && height == -1) {
@@ -314,8 +333,9 @@ DrawingOutput* SpriteOutput(ObjectNumber number) {
     output.surface = SurfaceOf(s);
     output.dc = dc;
     output.locked = false;
-    output.record = DrawingOutput{kOutputSprite, nullptr, dc, EndOutput, nullptr, 0, s->fullWidth, s->fullHeight,
-                                  ScreenDepth, ScreenPixelFormat, ReacquireOutputDC, LockOutputPixels};
+    output.record = DrawingOutput{
+        kOutputSprite, nullptr,       dc,          EndOutput,         nullptr,           0,
+        s->fullWidth,  s->fullHeight, ScreenDepth, ScreenPixelFormat, ReacquireOutputDC, LockOutputPixels};
     return &output.record;
 }
 

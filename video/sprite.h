@@ -17,10 +17,10 @@ constexpr std::uint16_t kSpriteTexture = 4;       // usable by CreateSprite3D
 constexpr std::uint16_t kSpriteAlpha = 8;         // 32-bit with an alpha channel, no colour key
 
 struct SpriteRecord {
-    void* surface;  // the platform::Surface, or a memory sprite's pixel block; nonzero while alive
-    std::int16_t width;   // displayed part
+    void* surface;       // the platform::Surface, or a memory sprite's pixel block; nonzero while alive
+    std::int16_t width;  // displayed part
     std::int16_t height;
-    std::int16_t depth;   // bits per pixel of the source; -2 for a memory sprite
+    std::int16_t depth;  // bits per pixel of the source; -2 for a memory sprite
     std::uint16_t flags;
     std::uint8_t* backup;  // pixel copy taken before the display was lost: a 32-bit pitch, then rows
     std::int16_t fullWidth;
@@ -32,7 +32,8 @@ struct SpriteRecord {
 using SpriteHandle = std::intptr_t;  // the record's address for DynamicNumber, else the surface; 0 = failure
 
 void InitSpriteLibrary();  // the registry and the default colour key 0; part of InitSprite
-SpriteHandle CreateSprite(ObjectNumber number, std::int32_t width, std::int32_t height, std::uint16_t flags = 0);
+SpriteHandle CreateSprite(ObjectNumber number, std::int32_t width, std::int32_t height,
+                          std::uint16_t flags = 0);
 // The data's length is not known: pictures are read as far as their own headers say.
 SpriteHandle CatchSprite(ObjectNumber number, const void* address, std::uint16_t flags);
 // The same, reading no byte past length.

@@ -37,7 +37,8 @@ bool MakeDevice() {
     if (library.direct3d->EnumDevices(RememberDevice, &library.device) != D3D_OK) {
         library.device = IID_IDirect3DRGBDevice;
     }
-    if (library.direct3d->CreateDevice(library.device, ScreenBackBuffer, &library.renderer) != D3D_OK) return false;
+    if (library.direct3d->CreateDevice(library.device, ScreenBackBuffer, &library.renderer) != D3D_OK)
+        return false;
     ReleaseScreenDevice = ReleaseDevice;
     return true;
 }
@@ -104,7 +105,8 @@ void FreeSprite3D(ObjectNumber sprite3d) {
 void FreeAllSprites3D() {
     if (!Sprite3DRegistry) return;
     ForEachObject(
-        Sprite3DRegistry, [](ObjectNumber number, void*, void*) {
+        Sprite3DRegistry,
+        [](ObjectNumber number, void*, void*) {
             FreeSprite3D(number);
             return true;
         },
@@ -119,7 +121,8 @@ void DisplaySprite3D(ObjectNumber sprite3d, std::int32_t x, std::int32_t y, std:
     Direct3DDevice* device = library.renderer;
     if (!s || !device) return;
     TLVertex quad[4];
-    const std::uint32_t mask = (std::uint32_t(alpha) << 24) | 0x00FFFFFF;  // only alpha's low 8 bits reach the colour
+    const std::uint32_t mask =
+        (std::uint32_t(alpha) << 24) | 0x00FFFFFF;  // only alpha's low 8 bits reach the colour
     for (int k = 0; k < 4; ++k) {
         quad[k] = s->vertices[k];
         quad[k].sx += float(x);
@@ -152,7 +155,8 @@ void RotateSprite3D(ObjectNumber sprite3d, std::int32_t angle, std::int32_t mode
     const std::int32_t hw = s->width / 2, hh = s->height / 2;
     if (mode != 0) {
         // Wraps like the 32-bit sum it is, whatever the caller passes.
-        angle = static_cast<std::int32_t>(static_cast<std::uint32_t>(angle) + static_cast<std::uint32_t>(s->angle));
+        angle = static_cast<std::int32_t>(static_cast<std::uint32_t>(angle) +
+                                          static_cast<std::uint32_t>(s->angle));
         s->angle = static_cast<std::int16_t>(angle);
     } else {
         s->angle = 0;  // a later relative rotation counts from 0
@@ -161,7 +165,8 @@ void RotateSprite3D(ObjectNumber sprite3d, std::int32_t angle, std::int32_t mode
     float t = static_cast<float>((angle % 360 - 90) * 0.017452);
     static constexpr int kCorner[4] = {0, 1, 3, 2};  // top-left, top-right, bottom-right, bottom-left
     for (int k = 0; k < 4; ++k) {
-        const double c = static_cast<float>(std::cos(double(t))), sn = static_cast<float>(std::sin(double(t)));
+        const double c = static_cast<float>(std::cos(double(t))),
+                     sn = static_cast<float>(std::sin(double(t)));
         TLVertex& v = s->vertices[kCorner[k]];
         v.sx = static_cast<float>(std::trunc(hw * c + hh * sn + hw));
         v.sy = static_cast<float>(std::trunc(hw * sn - hh * c + hh));

@@ -9,9 +9,9 @@
 #include "runtime/object_registry.h"
 
 struct Sprite3DRecord {
-    platform::Surface* surface;  // the sprite's surface, the texture, referenced; nonzero while alive
+    platform::Surface* surface;      // the sprite's surface, the texture, referenced; nonzero while alive
     platform::TLVertex vertices[4];  // strip order: top-left, top-right, bottom-left, bottom-right
-    std::int16_t width;   // drawn size
+    std::int16_t width;              // drawn size
     std::int16_t height;
     std::int16_t angle;   // accumulated by relative rotations, degrees
     std::uint16_t flags;  // the sprite's creation flags
@@ -43,4 +43,4 @@ void Stop3D();
 void Sprite3DBlendingMode(std::int32_t source, std::int32_t destination);
 
 Sprite3DRecord* FindSprite3D(ObjectNumber sprite3d);  // null when there is no such 3D sprite
-platform::Direct3DDevice* Sprite3DDevice();  // the device while one exists
+platform::Direct3DDevice* Sprite3DDevice();           // the device while one exists

@@ -67,7 +67,8 @@ HResult DirectDraw::SetCooperativeLevel(HWND window, std::uint32_t flags) {
 HResult DirectDraw::SetDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
                                    std::uint32_t, std::uint32_t) {
     if (!exclusive_) return DDERR_NOEXCLUSIVEMODE;
-    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide) return DDERR_INVALIDMODE;
+    if (width == 0 || height == 0 || width > kMaxSurfaceSide || height > kMaxSurfaceSide)
+        return DDERR_INVALIDMODE;
     DisplayMode mode{std::int32_t(width), std::int32_t(height), std::int32_t(bitsPerPixel)};
     if (!CurrentHost().setDisplayMode(mode)) return DDERR_INVALIDMODE;
     mode_ = mode;
@@ -88,8 +89,8 @@ HResult DirectDraw::CreateFlipChain(const SurfaceDesc& desc, Surface** surface) 
     PixelFormat format = DisplayPixelFormat(std::uint32_t(mode_.bitsPerPixel));
     std::uint32_t caps = desc.caps.caps & ~DDSCAPS_SYSTEMMEMORY;
     auto* primary = new (std::nothrow) Surface(this, mode_.width, mode_.height, format, caps);
-    auto* back = new (std::nothrow)
-        Surface(this, mode_.width, mode_.height, format, (caps & ~DDSCAPS_PRIMARYSURFACE) | DDSCAPS_BACKBUFFER);
+    auto* back = new (std::nothrow) Surface(this, mode_.width, mode_.height, format,
+                                            (caps & ~DDSCAPS_PRIMARYSURFACE) | DDSCAPS_BACKBUFFER);
     if (!primary || !back) {
         delete primary;
         delete back;
@@ -104,11 +105,13 @@ HResult DirectDraw::CreateFlipChain(const SurfaceDesc& desc, Surface** surface) 
 }
 
 HResult DirectDraw::CreateSurface(SurfaceDesc* desc, Surface** surface, void*) {
-    if (!desc || !surface || desc->size != kSurfaceDescSize || !(desc->flags & DDSD_CAPS)) return DDERR_INVALIDPARAMS;
+    if (!desc || !surface || desc->size != kSurfaceDescSize || !(desc->flags & DDSD_CAPS))
+        return DDERR_INVALIDPARAMS;
     *surface = nullptr;
     if (desc->caps.caps & DDSCAPS_PRIMARYSURFACE) return CreateFlipChain(*desc, surface);
     if ((desc->flags & (DDSD_WIDTH | DDSD_HEIGHT)) != (DDSD_WIDTH | DDSD_HEIGHT)) return DDERR_INVALIDPARAMS;
-    if (desc->width == 0 || desc->height == 0 || desc->width > kMaxSurfaceSide || desc->height > kMaxSurfaceSide) {
+    if (desc->width == 0 || desc->height == 0 || desc->width > kMaxSurfaceSide ||
+        desc->height > kMaxSurfaceSide) {
         return DDERR_INVALIDPARAMS;
     }
     PixelFormat format = (desc->flags & DDSD_PIXELFORMAT)
@@ -120,7 +123,8 @@ HResult DirectDraw::CreateSurface(SurfaceDesc* desc, Surface** surface, void*) {
     }
     Surface* made = nullptr;
     try {
-        made = new Surface(this, std::int32_t(desc->width), std::int32_t(desc->height), format, desc->caps.caps);
+        made =
+            new Surface(this, std::int32_t(desc->width), std::int32_t(desc->height), format, desc->caps.caps);
     } catch (const std::bad_alloc&) {
         return DDERR_OUTOFMEMORY;
     }

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "platform/core/guid.h"
-#include "platform/host/host.h"
 #include "platform/display/surface.h"
+#include "platform/host/host.h"
 #include "platform/window/window.h"
 
 namespace platform {
@@ -18,7 +18,7 @@ extern const Guid IID_IDirectDraw7;
 extern const Guid IID_IDirect3D7;
 
 class DirectDraw {
-public:
+  public:
     HResult SetCooperativeLevel(HWND window, std::uint32_t flags);
     HResult SetDisplayMode(std::uint32_t width, std::uint32_t height, std::uint32_t bitsPerPixel,
                            std::uint32_t refreshRate, std::uint32_t flags);
@@ -34,7 +34,7 @@ public:
     const DisplayMode& Mode() const { return mode_; }
     const std::vector<Surface*>& Surfaces() const { return surfaces_; }
 
-private:
+  private:
     friend HResult DirectDrawCreateEx(const Guid*, void**, const Guid&, void*);
     friend class Surface;
     friend void LoseDisplay();

@@ -32,7 +32,8 @@ std::uint32_t UnpackChannel(std::uint32_t pixel, std::uint32_t mask) {
 
 PixelFormat IndexedFormat() { return {32, DDPF_PALETTEINDEXED8 | DDPF_RGB, 8, 0, 0, 0, 0}; }
 
-PixelFormat RgbFormat(std::uint32_t bitsPerPixel, std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
+PixelFormat RgbFormat(std::uint32_t bitsPerPixel, std::uint32_t red, std::uint32_t green,
+                      std::uint32_t blue) {
     return {32, DDPF_RGB, bitsPerPixel, red, green, blue, 0};
 }
 
@@ -46,7 +47,8 @@ std::uint32_t PackColour(const PixelFormat& format, std::uint32_t colour) {
 }
 
 std::uint32_t UnpackPixel(const PixelFormat& format, std::uint32_t pixel) {
-    if (format.redMask == 0xFF0000 && format.greenMask == 0xFF00 && format.blueMask == 0xFF) {  // the usual case
+    if (format.redMask == 0xFF0000 && format.greenMask == 0xFF00 &&
+        format.blueMask == 0xFF) {  // the usual case
         return ((pixel >> 16) & 255) | (pixel & 0xFF00) | ((pixel & 255) << 16);
     }
     return UnpackPixelByChannel(format, pixel);

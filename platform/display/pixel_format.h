@@ -42,10 +42,14 @@ std::uint32_t SignificantBits(const PixelFormat& format);
 // Little-endian pixel access of 1 to 4 bytes; inline because every software path uses them per pixel.
 inline std::uint32_t ReadPixel(const std::uint8_t* p, std::uint32_t bytesPerPixel) {
     switch (bytesPerPixel) {
-        case 1: return p[0];
-        case 2: return std::uint32_t(p[0] | p[1] << 8);
-        case 3: return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16);
-        default: return p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+        case 1:
+            return p[0];
+        case 2:
+            return std::uint32_t(p[0] | p[1] << 8);
+        case 3:
+            return std::uint32_t(p[0] | p[1] << 8 | p[2] << 16);
+        default:
+            return p[0] | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
     }
 }
 

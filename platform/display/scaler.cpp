@@ -62,7 +62,8 @@ void AcrossSse2(const std::uint32_t* row, std::int32_t, const std::int32_t* colu
         __m128i dLow = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), aLow);
         __m128i dHigh = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), aHigh);
         __m128i low = _mm_add_epi16(aLow, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(dLow, w01), half), 7));
-        __m128i high = _mm_add_epi16(aHigh, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(dHigh, w23), half), 7));
+        __m128i high =
+            _mm_add_epi16(aHigh, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(dHigh, w23), half), 7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
     }
     for (; i < count; ++i) {
@@ -83,7 +84,8 @@ void DownSse2(const std::uint32_t* top, const std::uint32_t* bottom, std::int32_
         __m128i dLow = _mm_sub_epi16(_mm_unpacklo_epi8(b, zero), aLow);
         __m128i dHigh = _mm_sub_epi16(_mm_unpackhi_epi8(b, zero), aHigh);
         __m128i low = _mm_add_epi16(aLow, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(dLow, w), half), 7));
-        __m128i high = _mm_add_epi16(aHigh, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(dHigh, w), half), 7));
+        __m128i high =
+            _mm_add_epi16(aHigh, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(dHigh, w), half), 7));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(low, high));
     }
     for (; i < count; ++i) out[i] = scaling::BlendPixel(top[i], bottom[i], weight);
@@ -138,7 +140,8 @@ ScaleRect FitKeepingAspect(std::int32_t sourceWidth, std::int32_t sourceHeight, 
 
 // Pixel centres map onto pixel centres: (position + 0.5) * source / length - 0.5, in 16.16.
 AxisSample SampleAt(std::int32_t position, std::int32_t sourceLength, std::int32_t length) {
-    std::int64_t centre = ((2 * std::int64_t{position} + 1) * sourceLength << 16) / (2 * std::int64_t{length});
+    std::int64_t centre =
+        ((2 * std::int64_t{position} + 1) * sourceLength << 16) / (2 * std::int64_t{length});
     std::int64_t at = centre - 32768;
     if (at < 0) at = 0;
     auto index = std::int32_t(at >> 16);
@@ -160,7 +163,8 @@ void ScaleReference(const ConstPixels& source, const Pixels& destination) {
             const std::uint32_t* top = RowOf(source, down.index);
             const std::uint32_t* bottom = RowOf(source, down.next);
             std::uint32_t upper = scaling::BlendPixel(top[across.index], top[across.next], across.weight);
-            std::uint32_t lower = scaling::BlendPixel(bottom[across.index], bottom[across.next], across.weight);
+            std::uint32_t lower =
+                scaling::BlendPixel(bottom[across.index], bottom[across.next], across.weight);
             out[x] = scaling::BlendPixel(upper, lower, down.weight);
         }
     }
@@ -189,7 +193,8 @@ void Scaler::Prepare(const ConstPixels& source, const Pixels& destination) {
         identityColumns_ = identityColumns_ && sample.index == x && sample.weight == 0;
     }
     rows_.resize(std::size_t(rect_.height));
-    for (std::int32_t y = 0; y < rect_.height; ++y) rows_[std::size_t(y)] = SampleAt(y, source.height, rect_.height);
+    for (std::int32_t y = 0; y < rect_.height; ++y)
+        rows_[std::size_t(y)] = SampleAt(y, source.height, rect_.height);
     for (auto& slot : scaled_) slot.resize(columns_.size());
 }
 
@@ -197,8 +202,8 @@ void Scaler::Prepare(const ConstPixels& source, const Pixels& destination) {
 const std::uint32_t* Scaler::ScaledRow(const ConstPixels& source, std::int32_t row, int slot) {
     if (identityColumns_) return RowOf(source, row);
     if (scaledRow_[slot] != row) {
-        Across()(RowOf(source, row), source.width, columns_.data(), nextColumns_.data(), columnWeights_.data(),
-               scaled_[slot].data(), rect_.width);
+        Across()(RowOf(source, row), source.width, columns_.data(), nextColumns_.data(),
+                 columnWeights_.data(), scaled_[slot].data(), rect_.width);
         scaledRow_[slot] = row;
     }
     return scaled_[slot].data();

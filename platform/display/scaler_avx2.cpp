@@ -36,8 +36,9 @@ __m256i BlendPixels(__m256i a, __m256i b, __m256i wLow, __m256i wHigh) {
 
 // Where the eight pixels' sources lie within eight neighbouring source pixels (enlarging, or
 // shrinking a little), one load and two lane permutes fetch them; elsewhere, gathers.
-void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t* columns, const std::int32_t* next,
-                const std::uint64_t* weights, std::uint32_t* out, std::int32_t count) {
+void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t* columns,
+                const std::int32_t* next, const std::uint64_t* weights, std::uint32_t* out,
+                std::int32_t count) {
     const int* base = reinterpret_cast<const int*>(row);
     const __m256i seven = _mm256_set1_epi32(7);
     std::int32_t i = 0;
@@ -48,7 +49,8 @@ void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t
         __m256i a, b;
         if (start + 8 <= width) {
             __m256i offset = _mm256_set1_epi32(start);
-            __m256i firstLanes = _mm256_sub_epi32(first, offset), secondLanes = _mm256_sub_epi32(second, offset);
+            __m256i firstLanes = _mm256_sub_epi32(first, offset),
+                    secondLanes = _mm256_sub_epi32(second, offset);
             if (_mm256_movemask_epi8(_mm256_cmpgt_epi32(secondLanes, seven)) == 0) {
                 __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + start));
                 a = _mm256_permutevar8x32_epi32(window, firstLanes);
@@ -67,7 +69,8 @@ void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t
         __m256i wHigh = _mm256_permute2x128_si256(w0123, w4567, 0x31);  // pixels 2, 3, 6, 7
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), BlendPixels(a, b, wLow, wHigh));
     }
-    for (; i < count; ++i) out[i] = BlendPixel(row[columns[i]], row[next[i]], std::int32_t(weights[i] & 0xFFFF));
+    for (; i < count; ++i)
+        out[i] = BlendPixel(row[columns[i]], row[next[i]], std::int32_t(weights[i] & 0xFFFF));
 }
 
 // Down is never asked for weight 0 (that row is a copy), so both weights fit a signed byte and

@@ -14,8 +14,9 @@ using AcrossKernel = void (*)(const std::uint32_t* row, std::int32_t width, cons
 using DownKernel = void (*)(const std::uint32_t* top, const std::uint32_t* bottom, std::int32_t weight,
                             std::uint32_t* out, std::int32_t count);
 
-void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t* columns, const std::int32_t* next,
-                const std::uint64_t* weights, std::uint32_t* out, std::int32_t count);
+void AcrossAvx2(const std::uint32_t* row, std::int32_t width, const std::int32_t* columns,
+                const std::int32_t* next, const std::uint64_t* weights, std::uint32_t* out,
+                std::int32_t count);
 void DownAvx2(const std::uint32_t* top, const std::uint32_t* bottom, std::int32_t weight, std::uint32_t* out,
               std::int32_t count);
 

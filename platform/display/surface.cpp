@@ -15,18 +15,21 @@ constexpr std::uint8_t kLostByte = 0xCD;  // what a lost surface's memory holds:
 std::uint32_t versions = 0;
 
 bool Within(const Rect& r, std::int32_t width, std::int32_t height) {
-    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width && r.bottom <= height;
+    return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= width &&
+           r.bottom <= height;
 }
 
 Rect WholeOf(const Surface& s) { return {0, 0, s.Width(), s.Height()}; }
 
 // Copies a rectangle row by row; keyed: pixels whose significant bits fall in [low, high] are skipped.
-void CopyRect(Surface& to, std::int32_t x, std::int32_t y, const Surface& from, const Rect& r, const ColorKey* key) {
+void CopyRect(Surface& to, std::int32_t x, std::int32_t y, const Surface& from, const Rect& r,
+              const ColorKey* key) {
     const std::uint32_t bpp = BytesPerPixel(to.Format());
     const std::int32_t w = r.right - r.left;
     for (std::int32_t row = 0; row < r.bottom - r.top; ++row) {
         std::uint8_t* d = to.Pixels() + std::size_t(y + row) * to.Pitch() + std::size_t(x) * bpp;
-        const std::uint8_t* s = from.Pixels() + std::size_t(r.top + row) * from.Pitch() + std::size_t(r.left) * bpp;
+        const std::uint8_t* s =
+            from.Pixels() + std::size_t(r.top + row) * from.Pitch() + std::size_t(r.left) * bpp;
         if (!key) {
             std::memcpy(d, s, std::size_t(w) * bpp);
             continue;
@@ -41,15 +44,18 @@ void Fill(Surface& s, const Rect& r, std::uint32_t value) {
     const std::uint32_t bpp = BytesPerPixel(s.Format());
     for (std::int32_t y = r.top; y < r.bottom; ++y) {
         std::uint8_t* row = s.Pixels() + std::size_t(y) * s.Pitch() + std::size_t(r.left) * bpp;
-        if (bpp == 4) std::fill_n(reinterpret_cast<std::uint32_t*>(row), r.right - r.left, value);
-        else for (std::int32_t x = 0; x < r.right - r.left; ++x) WritePixel(row + x * bpp, bpp, value);
+        if (bpp == 4)
+            std::fill_n(reinterpret_cast<std::uint32_t*>(row), r.right - r.left, value);
+        else
+            for (std::int32_t x = 0; x < r.right - r.left; ++x) WritePixel(row + x * bpp, bpp, value);
     }
 }
 
 // Nearest-neighbour scaling for blits between rectangles of different sizes.
 void StretchRect(Surface& to, const Rect& d, const Surface& from, const Rect& r) {
     const std::uint32_t bpp = BytesPerPixel(to.Format());
-    const std::int64_t dw = d.right - d.left, dh = d.bottom - d.top, sw = r.right - r.left, sh = r.bottom - r.top;
+    const std::int64_t dw = d.right - d.left, dh = d.bottom - d.top, sw = r.right - r.left,
+                       sh = r.bottom - r.top;
     for (std::int64_t y = 0; y < dh; ++y) {
         std::int64_t sy = r.top + (2 * y + 1) * sh / (2 * dh);
         for (std::int64_t x = 0; x < dw; ++x) {
@@ -124,14 +130,18 @@ HResult Surface::Blt(const Rect* destination, Surface* source, const Rect* sourc
     if (source->format_.bitsPerPixel != format_.bitsPerPixel) return DDERR_UNSUPPORTED;
     bool sameSize = d.right - d.left == r.right - r.left && d.bottom - d.top == r.bottom - r.top;
     const ColorKey* key = (flags & DDBLT_KEYSRC) && source->hasSourceKey_ ? &source->sourceKey_ : nullptr;
-    if (sameSize) CopyRect(*this, d.left, d.top, *source, r, key);
-    else if (!key) StretchRect(*this, d, *source, r);
-    else return DDERR_UNSUPPORTED;
+    if (sameSize)
+        CopyRect(*this, d.left, d.top, *source, r, key);
+    else if (!key)
+        StretchRect(*this, d, *source, r);
+    else
+        return DDERR_UNSUPPORTED;
     Touch();
     return DD_OK;
 }
 
-HResult Surface::BltFast(std::int32_t x, std::int32_t y, Surface* source, const Rect* sourceRect, std::uint32_t flags) {
+HResult Surface::BltFast(std::int32_t x, std::int32_t y, Surface* source, const Rect* sourceRect,
+                         std::uint32_t flags) {
     if (!source) return DDERR_INVALIDPARAMS;
     if (lost_ || source->lost_) return DDERR_SURFACELOST;
     if (Busy() || source->Busy()) return DDERR_SURFACEBUSY;
@@ -141,7 +151,8 @@ HResult Surface::BltFast(std::int32_t x, std::int32_t y, Surface* source, const 
     Rect d{x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
     if (!Within(d, width_, height_)) return DDERR_INVALIDRECT;
     if (source->format_.bitsPerPixel != format_.bitsPerPixel) return DDERR_UNSUPPORTED;
-    const ColorKey* key = (flags & DDBLTFAST_SRCCOLORKEY) && source->hasSourceKey_ ? &source->sourceKey_ : nullptr;
+    const ColorKey* key =
+        (flags & DDBLTFAST_SRCCOLORKEY) && source->hasSourceKey_ ? &source->sourceKey_ : nullptr;
     CopyRect(*this, x, y, *source, r, key);
     Touch();
     return DD_OK;
@@ -154,7 +165,8 @@ HResult Surface::Lock(const Rect* rect, SurfaceDesc* desc, std::uint32_t, void*)
     Rect r = rect ? *rect : WholeOf(*this);
     if (!Within(r, width_, height_)) return DDERR_INVALIDRECT;
     GetSurfaceDesc(desc);
-    desc->surface = memory_.data() + std::size_t(r.top) * pitch_ + std::size_t(r.left) * BytesPerPixel(format_);
+    desc->surface =
+        memory_.data() + std::size_t(r.top) * pitch_ + std::size_t(r.left) * BytesPerPixel(format_);
     locked_ = true;
     Touch();
     return DD_OK;
@@ -234,7 +246,8 @@ HResult Surface::SetPalette(Palette* palette) {
 
 HResult Surface::GetAttachedSurface(const SurfaceCaps* caps, Surface** attached) {
     if (!caps || !attached) return DDERR_INVALIDPARAMS;
-    if (!backBuffer_ || !(caps->caps & DDSCAPS_BACKBUFFER)) return static_cast<HResult>(0x887600FFu);  // not found
+    if (!backBuffer_ || !(caps->caps & DDSCAPS_BACKBUFFER))
+        return static_cast<HResult>(0x887600FFu);  // not found
     backBuffer_->AddRef();
     *attached = backBuffer_;
     return DD_OK;

@@ -58,12 +58,12 @@ constexpr std::uint32_t DDFLIP_WAIT = 0x1;
 struct Rect {
     std::int32_t left;
     std::int32_t top;
-    std::int32_t right;  // exclusive
+    std::int32_t right;   // exclusive
     std::int32_t bottom;  // exclusive
 };
 
 struct ColorKey {
-    std::uint32_t low;   // raw pixel values of the surface's format, inclusive range
+    std::uint32_t low;  // raw pixel values of the surface's format, inclusive range
     std::uint32_t high;
 };
 
@@ -86,31 +86,32 @@ struct SurfaceDesc {
 constexpr std::uint32_t kSurfaceDescSize = 124;  // the size callers declare for the record
 
 struct BltFx {
-    std::uint32_t size;  // kBltFxSize
+    std::uint32_t size;       // kBltFxSize
     std::uint32_t fillColor;  // a raw pixel value, written unchanged
 };
 constexpr std::uint32_t kBltFxSize = 100;
 
 class Palette {
-public:
+  public:
     std::uint32_t AddRef() { return ++references_; }
     std::uint32_t Release();
     HResult GetEntries(std::uint32_t first, std::uint32_t count, std::uint32_t* colours) const;
     HResult SetEntries(std::uint32_t first, std::uint32_t count, const std::uint32_t* colours);
     const std::uint32_t* Entries() const { return entries_; }  // 256 colours 0x00BBGGRR
 
-private:
+  private:
     friend class DirectDraw;
     std::uint32_t entries_[256] = {};
     std::uint32_t references_ = 1;
 };
 
 class Surface {
-public:
+  public:
     // The display back end's operations.
     HResult Blt(const Rect* destination, Surface* source, const Rect* sourceRect, std::uint32_t flags,
                 const BltFx* effects);
-    HResult BltFast(std::int32_t x, std::int32_t y, Surface* source, const Rect* sourceRect, std::uint32_t flags);
+    HResult BltFast(std::int32_t x, std::int32_t y, Surface* source, const Rect* sourceRect,
+                    std::uint32_t flags);
     HResult Lock(const Rect* rect, SurfaceDesc* desc, std::uint32_t flags, void* event);
     HResult Unlock(const Rect* rect);
     HResult GetDC(HDC* dc);
@@ -147,10 +148,11 @@ public:
     std::uint32_t ContentVersion() const { return contentVersion_; }
     void Touch();
 
-private:
+  private:
     friend class DirectDraw;
     friend void LoseDisplay();
-    Surface(DirectDraw* owner, std::int32_t width, std::int32_t height, const PixelFormat& format, std::uint32_t caps);
+    Surface(DirectDraw* owner, std::int32_t width, std::int32_t height, const PixelFormat& format,
+            std::uint32_t caps);
     ~Surface();
     void Scramble();
 

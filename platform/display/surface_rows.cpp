@@ -11,8 +11,10 @@ namespace platform {
 namespace {
 
 // A 32-bit row keyed on one value, four pixels at a time: keyed pixels keep the destination.
-void CopyKeyedRow32(std::uint8_t* d, const std::uint8_t* s, std::int32_t w, std::uint32_t mask, std::uint32_t key) {
-    const __m128i maskV = _mm_set1_epi32(static_cast<int>(mask)), keyV = _mm_set1_epi32(static_cast<int>(key));
+void CopyKeyedRow32(std::uint8_t* d, const std::uint8_t* s, std::int32_t w, std::uint32_t mask,
+                    std::uint32_t key) {
+    const __m128i maskV = _mm_set1_epi32(static_cast<int>(mask)),
+                  keyV = _mm_set1_epi32(static_cast<int>(key));
     std::int32_t i = 0;
     for (; i + 4 <= w; i += 4) {
         __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * i));
@@ -48,7 +50,8 @@ void CopyKeyedRow(std::uint8_t* to, const std::uint8_t* from, std::int32_t width
 }
 
 void CopyKeyedRowByPixel(std::uint8_t* to, const std::uint8_t* from, std::int32_t width,
-                         std::uint32_t bytesPerPixel, std::uint32_t mask, std::uint32_t low, std::uint32_t span) {
+                         std::uint32_t bytesPerPixel, std::uint32_t mask, std::uint32_t low,
+                         std::uint32_t span) {
     for (std::int32_t i = 0; i < width; ++i) {
         std::uint32_t v = ReadPixel(from + std::size_t(i) * bytesPerPixel, bytesPerPixel);
         if ((v & mask) - low > span) WritePixel(to + std::size_t(i) * bytesPerPixel, bytesPerPixel, v);

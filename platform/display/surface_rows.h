@@ -11,6 +11,7 @@ void CopyKeyedRow(std::uint8_t* to, const std::uint8_t* from, std::int32_t width
                   std::uint32_t mask, std::uint32_t low, std::uint32_t span);
 // One pixel at a time, for any pixel size: the plain loop the fast ways must match.
 void CopyKeyedRowByPixel(std::uint8_t* to, const std::uint8_t* from, std::int32_t width,
-                         std::uint32_t bytesPerPixel, std::uint32_t mask, std::uint32_t low, std::uint32_t span);
+                         std::uint32_t bytesPerPixel, std::uint32_t mask, std::uint32_t low,
+                         std::uint32_t span);
 
 }  // namespace platform

@@ -15,7 +15,7 @@ namespace {
 
 constexpr std::int32_t kMaxBitmapSide = 16384;
 
-std::unordered_set<const void*> liveObjects;   // pens, brushes, bitmaps
+std::unordered_set<const void*> liveObjects;  // pens, brushes, bitmaps
 std::unordered_set<const void*> liveContexts;
 
 GdiObject MakeStock(std::uint32_t type, bool hollow, COLORREF colour) {
@@ -124,7 +124,8 @@ PixelTarget BitmapTarget(GdiObject* bitmap) {
     target.format = bitmap->format;
     target.palette = bitmap->format.bitsPerPixel == 8 ? bitmap->colours : nullptr;
     target.pitch = bitmap->bottomUp ? -bitmap->stride : bitmap->stride;
-    target.topRow = bitmap->memory.data() + (bitmap->bottomUp ? std::size_t(bitmap->height - 1) * bitmap->stride : 0);
+    target.topRow =
+        bitmap->memory.data() + (bitmap->bottomUp ? std::size_t(bitmap->height - 1) * bitmap->stride : 0);
     return target;
 }
 
@@ -132,12 +133,18 @@ PixelTarget BitmapTarget(GdiObject* bitmap) {
 
 HGDIOBJ GetStockObject(int object) {
     switch (object) {
-        case WHITE_BRUSH: return &stockWhiteBrush;
-        case BLACK_BRUSH: return &stockBlackBrush;
-        case NULL_BRUSH: return &stockNullBrush;
-        case WHITE_PEN: return &stockWhitePen;
-        case BLACK_PEN: return &stockBlackPen;
-        default: return nullptr;
+        case WHITE_BRUSH:
+            return &stockWhiteBrush;
+        case BLACK_BRUSH:
+            return &stockBlackBrush;
+        case NULL_BRUSH:
+            return &stockNullBrush;
+        case WHITE_PEN:
+            return &stockWhitePen;
+        case BLACK_PEN:
+            return &stockBlackPen;
+        default:
+            return nullptr;
     }
 }
 
@@ -162,7 +169,8 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
     HGDIOBJ* slot = object->type == OBJ_PEN ? &dc->pen : object->type == OBJ_BRUSH ? &dc->brush : &dc->bitmap;
     if (object->type == OBJ_BITMAP) {
         // A bitmap lives in one memory context at a time.
-        if (dc->kind != ContextKind::Memory || (Selections(object) > 0 && dc->bitmap != object)) return nullptr;
+        if (dc->kind != ContextKind::Memory || (Selections(object) > 0 && dc->bitmap != object))
+            return nullptr;
     }
     HGDIOBJ previous = *slot;
     *slot = object;
@@ -187,7 +195,11 @@ std::uint32_t GetObjectType(const void* handle) {
 
 int GetObject(HGDIOBJ object, int size, void* out) {
     if (!IsObject(object) || object->type != OBJ_BITMAP || !out || size < int(sizeof(Bitmap))) return 0;
-    Bitmap info{0, object->width, object->height, object->stride, 1,
+    Bitmap info{0,
+                object->width,
+                object->height,
+                object->stride,
+                1,
                 static_cast<std::uint16_t>(object->format.bitsPerPixel),
                 object->bottomUp ? object->memory.data() : nullptr};
     std::memcpy(out, &info, sizeof info);
@@ -235,18 +247,28 @@ void DeleteSurfaceDC(HDC dc) {
     if (IsContext(dc) && dc->kind == ContextKind::Surface) FreeContext(dc);
 }
 
-HBITMAP CreateDIBSection(HDC, const BitmapInfo* info, std::uint32_t usage, void** bits, void*, std::uint32_t) {
+HBITMAP CreateDIBSection(HDC, const BitmapInfo* info, std::uint32_t usage, void** bits, void*,
+                         std::uint32_t) {
     if (bits) *bits = nullptr;
     if (!info || usage != DIB_RGB_COLORS || info->header.size != sizeof(BitmapInfoHeader)) return nullptr;
     const BitmapInfoHeader& h = info->header;
     if (h.planes != 1 || h.compression != BI_RGB || h.height == 0 || h.height == INT32_MIN) return nullptr;
     PixelFormat format;
     switch (h.bitCount) {
-        case 8: format = IndexedFormat(); break;
-        case 16: format = RgbFormat(16, 0x7C00, 0x03E0, 0x001F); break;
-        case 24: format = RgbFormat(24, 0xFF0000, 0xFF00, 0xFF); break;
-        case 32: format = RgbFormat(32, 0xFF0000, 0xFF00, 0xFF); break;
-        default: return nullptr;
+        case 8:
+            format = IndexedFormat();
+            break;
+        case 16:
+            format = RgbFormat(16, 0x7C00, 0x03E0, 0x001F);
+            break;
+        case 24:
+            format = RgbFormat(24, 0xFF0000, 0xFF00, 0xFF);
+            break;
+        case 32:
+            format = RgbFormat(32, 0xFF0000, 0xFF00, 0xFF);
+            break;
+        default:
+            return nullptr;
     }
     HBITMAP bitmap = NewBitmap(h.width, h.height < 0 ? -h.height : h.height, format, h.height > 0);
     if (!bitmap) return nullptr;
@@ -267,7 +289,8 @@ HBITMAP CreateCompatibleBitmap(HDC, std::int32_t width, std::int32_t height) {
     PixelFormat format = IndexedFormat();
     if (bitsPerPixel > 8) {
         DisplayFormat masks = CurrentHost().displayFormat(mode.bitsPerPixel);
-        format = RgbFormat(bitsPerPixel == 15 ? 16 : bitsPerPixel, masks.redMask, masks.greenMask, masks.blueMask);
+        format =
+            RgbFormat(bitsPerPixel == 15 ? 16 : bitsPerPixel, masks.redMask, masks.greenMask, masks.blueMask);
     }
     return NewBitmap(width, height, format, false);
 }
@@ -343,15 +366,18 @@ PixelTarget TargetOf(HDC dc) {
     if (dc->kind == ContextKind::Surface && dc->surface) {
         Surface* s = dc->surface;
         const Palette* palette = s->AttachedPalette();
-        return {s->Pixels(), s->Pitch(), s->Width(), s->Height(), s->Format(), palette ? palette->Entries() : nullptr};
+        return {s->Pixels(), s->Pitch(),  s->Width(),
+                s->Height(), s->Format(), palette ? palette->Entries() : nullptr};
     }
     if (dc->kind == ContextKind::Memory && dc->bitmap) return BitmapTarget(dc->bitmap);
     return none;
 }
 
 std::uint32_t PixelOfColour(const PixelTarget& target, COLORREF colour) {
-    if (target.format.flags & DDPF_PALETTEINDEXED8) return target.palette ? NearestPaletteIndex(target.palette, colour) : 0;
-    return NearestLevel(colour & 255, target.format.redMask) | NearestLevel((colour >> 8) & 255, target.format.greenMask) |
+    if (target.format.flags & DDPF_PALETTEINDEXED8)
+        return target.palette ? NearestPaletteIndex(target.palette, colour) : 0;
+    return NearestLevel(colour & 255, target.format.redMask) |
+           NearestLevel((colour >> 8) & 255, target.format.greenMask) |
            NearestLevel((colour >> 16) & 255, target.format.blueMask);
 }
 
@@ -360,7 +386,8 @@ COLORREF ColourOfPixel(const PixelTarget& target, std::uint32_t pixel) {
     return UnpackPixel(target.format, pixel);
 }
 
-void FillSpan(const PixelTarget& target, std::int32_t y, std::int32_t left, std::int32_t right, std::uint32_t pixel) {
+void FillSpan(const PixelTarget& target, std::int32_t y, std::int32_t left, std::int32_t right,
+              std::uint32_t pixel) {
     if (y < 0 || y >= target.height) return;
     left = std::max(left, 0);
     right = std::min(right, target.width);

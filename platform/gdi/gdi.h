@@ -83,9 +83,9 @@ struct Point {
 HGDIOBJ GetStockObject(int object);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HPEN CreatePen(int style, int width, COLORREF colour);
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);  // the previous object of that type; null on failure
-bool DeleteObject(HGDIOBJ object);             // refuses stock objects and objects still selected
-std::uint32_t GetObjectType(const void* handle);  // 0 for anything that is not a live object
+HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);        // the previous object of that type; null on failure
+bool DeleteObject(HGDIOBJ object);                   // refuses stock objects and objects still selected
+std::uint32_t GetObjectType(const void* handle);     // 0 for anything that is not a live object
 int GetObject(HGDIOBJ object, int size, void* out);  // bytes written
 
 // Device contexts.
@@ -120,8 +120,8 @@ bool Rectangle(HDC dc, std::int32_t left, std::int32_t top, std::int32_t right, 
 bool BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
             std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop);
 bool StretchBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
-                std::uint32_t rop);
+                std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::uint32_t rop);
 bool DrawIconEx(HDC dc, std::int32_t x, std::int32_t y, void* icon, std::int32_t width, std::int32_t height,
                 std::uint32_t step, HBRUSH flickerFreeBrush, std::uint32_t flags);
 bool DestroyIcon(void* icon);

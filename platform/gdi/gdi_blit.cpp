@@ -28,23 +28,28 @@ std::uint32_t ColourBits(const PixelFormat& format) {
 // The copy of one pixel: bit operations on pixel values when both sides share a layout,
 // otherwise on colours, converted on the way.
 class PixelCopy {
-public:
+  public:
     PixelCopy(const PixelTarget& destination, const PixelTarget& source, std::uint32_t rop)
-        : destination_(destination), source_(source), rop_(rop), same_(SameLayout(destination, source)),
+        : destination_(destination),
+          source_(source),
+          rop_(rop),
+          same_(SameLayout(destination, source)),
           colourBits_(ColourBits(destination.format)) {}
 
     std::uint32_t FromPixel(std::uint32_t sourcePixel, std::uint32_t destinationPixel) const {
         if (!same_) return FromColour(ColourOfPixel(source_, sourcePixel), destinationPixel);
         if (rop_ == SRCCOPY) return sourcePixel;
-        return (~(sourcePixel | destinationPixel) & colourBits_) | (destinationPixel & destination_.format.alphaMask);
+        return (~(sourcePixel | destinationPixel) & colourBits_) |
+               (destinationPixel & destination_.format.alphaMask);
     }
 
     std::uint32_t FromColour(COLORREF colour, std::uint32_t destinationPixel) const {
-        if (rop_ == NOTSRCERASE) colour = ~(colour | ColourOfPixel(destination_, destinationPixel)) & 0xFFFFFF;
+        if (rop_ == NOTSRCERASE)
+            colour = ~(colour | ColourOfPixel(destination_, destinationPixel)) & 0xFFFFFF;
         return PixelOfColour(destination_, colour);
     }
 
-private:
+  private:
     PixelTarget destination_;
     PixelTarget source_;
     std::uint32_t rop_;
@@ -92,7 +97,8 @@ void ForEachTap(const Footprint& f, std::int64_t destinationLength, std::int64_t
     std::int64_t first = std::max(f.begin / destinationLength, -offset);
     std::int64_t last = std::min((f.end + destinationLength - 1) / destinationLength, size - offset);
     for (std::int64_t i = first; i < last; ++i) {
-        std::int64_t weight = std::min(f.end, (i + 1) * destinationLength) - std::max(f.begin, i * destinationLength);
+        std::int64_t weight =
+            std::min(f.end, (i + 1) * destinationLength) - std::max(f.begin, i * destinationLength);
         visit(Tap{offset + i, static_cast<std::uint64_t>(weight)});
     }
 }
@@ -103,8 +109,8 @@ struct AxisTaps {
     std::vector<std::size_t> start;  // destination pixel d's taps are taps[start[d] .. start[d + 1])
 };
 
-AxisTaps TapsAlong(std::int64_t first, std::int64_t last, std::int64_t sourceLength, std::int64_t destinationLength,
-                   std::int64_t offset, std::int64_t size, bool box) {
+AxisTaps TapsAlong(std::int64_t first, std::int64_t last, std::int64_t sourceLength,
+                   std::int64_t destinationLength, std::int64_t offset, std::int64_t size, bool box) {
     AxisTaps axis;
     for (std::int64_t d = first; d < last; ++d) {
         axis.start.push_back(axis.taps.size());
@@ -127,7 +133,7 @@ struct StretchRequest {
 // averages by area (rounded to nearest); black-on-white ANDs and white-on-black ORs the
 // covered pixels; colour-on-colour footprints hold one pixel.
 class Sample {
-public:
+  public:
     explicit Sample(const StretchRequest& r) : r_(r), bpp_(BytesPerPixel(r.source.format)) {}
 
     void Add(const Tap& x, const Tap& y) {
@@ -143,16 +149,19 @@ public:
     // False when no source pixel was covered.
     bool Colour(COLORREF* colour) const {
         if (total_ == 0) return false;
-        if (r_.mode == BLACKONWHITE) *colour = and_;
-        else if (r_.mode == 2) *colour = or_;  // WHITEONBLACK
+        if (r_.mode == BLACKONWHITE)
+            *colour = and_;
+        else if (r_.mode == 2)
+            *colour = or_;  // WHITEONBLACK
         else {
             *colour = 0;
-            for (int k = 0; k < 3; ++k) *colour |= static_cast<COLORREF>((sums_[k] + total_ / 2) / total_) << (8 * k);
+            for (int k = 0; k < 3; ++k)
+                *colour |= static_cast<COLORREF>((sums_[k] + total_ / 2) / total_) << (8 * k);
         }
         return true;
     }
 
-private:
+  private:
     const StretchRequest& r_;
     std::uint32_t bpp_;
     // A footprint covers at most 16384 x 16384 units (the largest bitmap side squared), so
@@ -175,7 +184,8 @@ Visible VisibleOf(const StretchRequest& r) {
             std::min<std::int64_t>(r.height, std::int64_t{r.destination.height} - r.y)};
 }
 
-void Put(const StretchRequest& r, const PixelCopy& copy, std::int64_t dx, std::int64_t dy, const Sample& sample) {
+void Put(const StretchRequest& r, const PixelCopy& copy, std::int64_t dx, std::int64_t dy,
+         const Sample& sample) {
     COLORREF colour;
     if (!sample.Colour(&colour)) return;
     const std::uint32_t bpp = BytesPerPixel(r.destination.format);
@@ -241,10 +251,11 @@ bool CopyBlock(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::
     const bool wholeRows = path == Path::kFast && rop == SRCCOPY && SameLayout(to, from);
     for (std::int64_t k = 0; k < rows.last - rows.first; ++k) {
         std::int64_t j = upward ? rows.last - 1 - k : rows.first + k;
-        const std::int32_t fromX = std::int32_t(sourceX + columns.first), toX = std::int32_t(x + columns.first);
+        const std::int32_t fromX = std::int32_t(sourceX + columns.first),
+                           toX = std::int32_t(x + columns.first);
         if (wholeRows) {
-            std::memmove(PixelAt(to, toX, std::int32_t(y + j)), PixelAt(from, fromX, std::int32_t(sourceY + j)),
-                         row.size() * toBpp);
+            std::memmove(PixelAt(to, toX, std::int32_t(y + j)),
+                         PixelAt(from, fromX, std::int32_t(sourceY + j)), row.size() * toBpp);
             continue;
         }
         for (std::size_t i = 0; i < row.size(); ++i) {
@@ -259,8 +270,8 @@ bool CopyBlock(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::
 }
 
 bool StretchBlock(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                  std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
-                  std::uint32_t rop, Path path) {
+                  std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
+                  std::int32_t sourceHeight, std::uint32_t rop, Path path) {
     if (width == sourceWidth && height == sourceHeight) {
         return CopyBlock(dc, x, y, width, height, source, sourceX, sourceY, rop, path);
     }
@@ -268,9 +279,10 @@ bool StretchBlock(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, st
     if (width <= 0 || height <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
     // Within one context a stretch would overwrite source pixels before reading them.
     if (dc == source) return false;
-    int mode = dc->stretchMode >= BLACKONWHITE && dc->stretchMode <= HALFTONE ? dc->stretchMode : COLORONCOLOR;
-    StretchRequest request{TargetOf(dc), TargetOf(source), x, y, width, height,
-                           sourceX, sourceY, sourceWidth, sourceHeight, mode};
+    int mode =
+        dc->stretchMode >= BLACKONWHITE && dc->stretchMode <= HALFTONE ? dc->stretchMode : COLORONCOLOR;
+    StretchRequest request{TargetOf(dc), TargetOf(source), x,   y, width, height, sourceX, sourceY,
+                           sourceWidth,  sourceHeight,     mode};
     if (request.destination.width == 0 || request.source.width == 0) return false;
     const Visible visible = VisibleOf(request);
     if (visible.Empty()) return true;
@@ -295,20 +307,20 @@ bool BitBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int
     return CopyBlock(dc, x, y, width, height, source, sourceX, sourceY, rop, Path::kFast);
 }
 
-bool BitBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                   std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop) {
+bool BitBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   HDC source, std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop) {
     return CopyBlock(dc, x, y, width, height, source, sourceX, sourceY, rop, Path::kPlain);
 }
 
 bool StretchBlt(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth, std::int32_t sourceHeight,
-                std::uint32_t rop) {
+                std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
+                std::int32_t sourceHeight, std::uint32_t rop) {
     return StretchBlock(dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop,
                         Path::kFast);
 }
 
-bool StretchBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                       std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
+bool StretchBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                       HDC source, std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
                        std::int32_t sourceHeight, std::uint32_t rop) {
     return StretchBlock(dc, x, y, width, height, source, sourceX, sourceY, sourceWidth, sourceHeight, rop,
                         Path::kPlain);

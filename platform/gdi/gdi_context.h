@@ -64,17 +64,18 @@ inline std::uint8_t* PixelAt(const PixelTarget& target, std::int32_t x, std::int
 }
 // Row y from left to right (exclusive) in one pixel value, clipped to the target. Rows start
 // on 4-byte boundaries, as sections and surfaces lay them out.
-void FillSpan(const PixelTarget& target, std::int32_t y, std::int32_t left, std::int32_t right, std::uint32_t pixel);
+void FillSpan(const PixelTarget& target, std::int32_t y, std::int32_t left, std::int32_t right,
+              std::uint32_t pixel);
 
 // The plain loops behind the fast paths, kept callable so that tests can compare the two:
 // the span fill pixel by pixel; block copies without whole-row moves; stretches that work out
 // each pixel's footprint without tap tables; horizontal lines stepped like any other line.
 void FillSpanByPixel(const PixelTarget& target, std::int32_t y, std::int32_t left, std::int32_t right,
                      std::uint32_t pixel);
-bool BitBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                   std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop);
-bool StretchBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HDC source,
-                       std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
+bool BitBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                   HDC source, std::int32_t sourceX, std::int32_t sourceY, std::uint32_t rop);
+bool StretchBltByPixel(HDC dc, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                       HDC source, std::int32_t sourceX, std::int32_t sourceY, std::int32_t sourceWidth,
                        std::int32_t sourceHeight, std::uint32_t rop);
 bool LineToByPixel(HDC dc, std::int32_t x, std::int32_t y);
 

@@ -14,11 +14,15 @@ namespace {
 // Writes one colour through a mix mode. Mix modes 1..16 are the truth tables of pen P and
 // destination D: bit (2P + D) of (mode - 1) is the result.
 class Painter {
-public:
+  public:
     Painter(const PixelTarget& target, int rop2, COLORREF colour)
-        : target_(target), rop2_(rop2), bpp_(BytesPerPixel(target.format)), pen_(PixelOfColour(target, colour)) {
+        : target_(target),
+          rop2_(rop2),
+          bpp_(BytesPerPixel(target.format)),
+          pen_(PixelOfColour(target, colour)) {
         bool palette = (target.format.flags & DDPF_PALETTEINDEXED8) != 0;
-        colourBits_ = palette ? 0xFF : target.format.redMask | target.format.greenMask | target.format.blueMask;
+        colourBits_ =
+            palette ? 0xFF : target.format.redMask | target.format.greenMask | target.format.blueMask;
         keptBits_ = palette ? 0 : target.format.alphaMask;  // alpha is kept, an unused byte comes out 0
     }
 
@@ -34,7 +38,7 @@ public:
         for (std::int32_t x = std::max(left, 0); x < std::min(right, target_.width); ++x) Pixel(x, y);
     }
 
-private:
+  private:
     std::uint32_t Mix(std::uint32_t destination) const {
         std::uint32_t table = rop2_ >= 1 && rop2_ <= 16 ? std::uint32_t(rop2_ - 1) : R2_COPYPEN - 1;
         auto all = [table](int bit) { return (table >> bit) & 1 ? 0xFFFFFFFFu : 0u; };
@@ -74,10 +78,12 @@ std::pair<std::int64_t, std::int64_t> VisibleSteps(std::int64_t start, int direc
 // Horizontal lines as spans, or stepped like any other line: the plain loop the spans must match.
 enum class Horizontal { kSpans, kSteps };
 
-void DrawLine(const Painter& painter, const PixelTarget& target, Point from, Point to, Horizontal horizontal) {
+void DrawLine(const Painter& painter, const PixelTarget& target, Point from, Point to,
+              Horizontal horizontal) {
     std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
     if (dy == 0 && dx != 0 && horizontal == Horizontal::kSpans) {  // one span, without its end point
-        std::int64_t left = dx > 0 ? from.x : std::int64_t{to.x} + 1, right = dx > 0 ? to.x : std::int64_t{from.x} + 1;
+        std::int64_t left = dx > 0 ? from.x : std::int64_t{to.x} + 1,
+                     right = dx > 0 ? to.x : std::int64_t{from.x} + 1;
         painter.Span(from.y, std::int32_t(std::clamp<std::int64_t>(left, -1, target.width)),
                      std::int32_t(std::clamp<std::int64_t>(right, -1, target.width)));
         return;
@@ -88,19 +94,22 @@ void DrawLine(const Painter& painter, const PixelTarget& target, Point from, Poi
         auto [first, last] = VisibleSteps(from.x, sx, ax, target.width);
         for (std::int64_t k = first; k <= last; ++k) {
             std::int64_t y = Nearest(from.y, k, dy, ax);
-            painter.Pixel(std::int32_t(from.x + k * sx), std::int32_t(std::clamp<std::int64_t>(y, -1, target.height)));
+            painter.Pixel(std::int32_t(from.x + k * sx),
+                          std::int32_t(std::clamp<std::int64_t>(y, -1, target.height)));
         }
     } else {  // one pixel per row
         auto [first, last] = VisibleSteps(from.y, sy, ay, target.height);
         for (std::int64_t k = first; k <= last; ++k) {
             std::int64_t x = Nearest(from.x, k, dx, ay);
-            painter.Pixel(std::int32_t(std::clamp<std::int64_t>(x, -1, target.width)), std::int32_t(from.y + k * sy));
+            painter.Pixel(std::int32_t(std::clamp<std::int64_t>(x, -1, target.width)),
+                          std::int32_t(from.y + k * sy));
         }
     }
 }
 
 // The outline on columns left and right-1 and rows top and bottom-1, each pixel once.
-void DrawOutline(const Painter& pen, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+void DrawOutline(const Painter& pen, std::int32_t left, std::int32_t top, std::int32_t right,
+                 std::int32_t bottom) {
     pen.Span(top, left, right);
     if (bottom - 1 > top) pen.Span(bottom - 1, left, right);
     for (std::int32_t y = top + 1; y < bottom - 1; ++y) {
@@ -131,7 +140,9 @@ bool MoveToEx(HDC dc, std::int32_t x, std::int32_t y, Point* previous) {
 
 bool LineTo(HDC dc, std::int32_t x, std::int32_t y) { return DrawLineTo(dc, x, y, Horizontal::kSpans); }
 
-bool LineToByPixel(HDC dc, std::int32_t x, std::int32_t y) { return DrawLineTo(dc, x, y, Horizontal::kSteps); }
+bool LineToByPixel(HDC dc, std::int32_t x, std::int32_t y) {
+    return DrawLineTo(dc, x, y, Horizontal::kSteps);
+}
 
 bool Rectangle(HDC dc, std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
     if (!IsContext(dc)) return false;
@@ -146,7 +157,8 @@ bool Rectangle(HDC dc, std::int32_t left, std::int32_t top, std::int32_t right, 
         // Without an outline the shape is one pixel smaller; the right and bottom edges go.
         if (!Draws(dc->brush)) return true;
         Painter brush(target, dc->rop2, dc->brush->colour);
-        for (std::int32_t y = clampY(top); y < clampY(bottom) - 1; ++y) brush.Span(y, clampX(left), clampX(right) - 1);
+        for (std::int32_t y = clampY(top); y < clampY(bottom) - 1; ++y)
+            brush.Span(y, clampX(left), clampX(right) - 1);
         return true;
     }
     std::int32_t l = clampX(left), t = clampY(top), r = clampX(right), b = clampY(bottom);

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "platform/core/error.h"
+#include "platform/display/surface.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/window/key_state.h"
-#include "platform/display/surface.h"
 #include "platform/window/window.h"
 
 namespace platform::headless {
@@ -64,10 +64,12 @@ void ShowCursor(bool visible) { state.cursorShown = visible; }
 
 bool SetDisplayMode(const DisplayMode& mode) {
     for (const DisplayMode& r : state.refused) {
-        if (r.width == mode.width && r.height == mode.height && r.bitsPerPixel == mode.bitsPerPixel) return false;
+        if (r.width == mode.width && r.height == mode.height && r.bitsPerPixel == mode.bitsPerPixel)
+            return false;
     }
     static constexpr std::int32_t kDepths[] = {8, 15, 16, 24, 32};
-    if (std::find(std::begin(kDepths), std::end(kDepths), mode.bitsPerPixel) == std::end(kDepths)) return false;
+    if (std::find(std::begin(kDepths), std::end(kDepths), mode.bitsPerPixel) == std::end(kDepths))
+        return false;
     state.mode = mode;
     state.events.push_back("mode " + std::to_string(mode.width) + "x" + std::to_string(mode.height) + "x" +
                            std::to_string(mode.bitsPerPixel));
@@ -95,10 +97,10 @@ void Present(const Surface& frame) {
     state.frames.push_back(FrameOf(frame));
 }
 
-constexpr Host kHost = {"headless",         TickCount,   SleepNot,    RecordMessageBox, Exit,
-                        OffersBackEnd,      PollEvents,  PollEvents,  ShowWindow,  ShowCursor,       SetDisplayMode,
-                        RestoreDisplayMode, Format,      Present,     OpenAudio,        CloseAudio,
-                        LockAudio,          UnlockAudio};
+constexpr Host kHost = {"headless",     TickCount,          SleepNot,   RecordMessageBox, Exit,
+                        OffersBackEnd,  PollEvents,         PollEvents, ShowWindow,       ShowCursor,
+                        SetDisplayMode, RestoreDisplayMode, Format,     Present,          OpenAudio,
+                        CloseAudio,     LockAudio,          UnlockAudio};
 
 }  // namespace
 
@@ -156,7 +158,8 @@ Frame FrameOf(const Surface& surface) {
         const std::uint8_t* row = surface.Pixels() + std::size_t(y) * surface.Pitch();
         for (std::int32_t x = 0; x < frame.width; ++x) {
             std::uint32_t pixel = ReadPixel(row + x * bpp, bpp);
-            std::uint32_t colour = bpp == 1 ? (palette ? palette->Entries()[pixel] : 0) : UnpackPixel(surface.Format(), pixel);
+            std::uint32_t colour =
+                bpp == 1 ? (palette ? palette->Entries()[pixel] : 0) : UnpackPixel(surface.Format(), pixel);
             // 0x00BBGGRR to 0x00RRGGBB
             frame.pixels[std::size_t(y) * frame.width + x] =
                 ((colour & 255) << 16) | (colour & 0xFF00) | ((colour >> 16) & 255);

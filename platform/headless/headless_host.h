@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/host.h"
 #include "platform/display/pixel_format.h"
+#include "platform/host/host.h"
 
 namespace platform::headless {
 
@@ -17,9 +17,9 @@ void Install();  // installs the host with a fresh state: clock at 0, every back
 void SetClock(std::uint32_t milliseconds);
 std::uint32_t Clock();
 
-void PressKey(int virtualKey);  // a complete press: down, then up
+void PressKey(int virtualKey);   // a complete press: down, then up
 void PostKeyUp(int virtualKey);  // the window message of a key release (Tab, Alt)
-void Deactivate();  // the user switches away: the display is lost once the message is dispatched
+void Deactivate();               // the user switches away: the display is lost once the message is dispatched
 void Activate();
 
 const std::vector<std::string>& MessageBoxTexts();

@@ -25,9 +25,9 @@ void NoPresent(const Surface&) {}
 bool NoAudio(AudioPull, void*) { return false; }
 void NoAudioCall() {}
 
-constexpr Host kNoHost = {"none",     NoTicks,  NoSleep,  PrintBox, Exit,      NoBackEnds,  NoEvents, NoEvents,
-                          NoWindow,   NoCursor, NoModes,  NoRestore, NoFormat, NoPresent,   NoAudio,
-                          NoAudioCall, NoAudioCall, NoAudioCall};
+constexpr Host kNoHost = {"none",   NoTicks,   NoSleep,  PrintBox,    Exit,        NoBackEnds,
+                          NoEvents, NoEvents,  NoWindow, NoCursor,    NoModes,     NoRestore,
+                          NoFormat, NoPresent, NoAudio,  NoAudioCall, NoAudioCall, NoAudioCall};
 const Host* current = &kNoHost;
 
 }  // namespace

@@ -28,10 +28,10 @@ struct Host {
     const char* name;
 
     // Kernel services.
-    std::uint32_t (*tickCount)();              // milliseconds since an arbitrary start, wraps at 2^32
+    std::uint32_t (*tickCount)();  // milliseconds since an arbitrary start, wraps at 2^32
     void (*sleep)(std::uint32_t milliseconds);
     void (*messageBox)(const char* text, const char* caption);  // waits for the user where there is one
-    void (*exitProcess)(int status);  // never returns
+    void (*exitProcess)(int status);                            // never returns
 
     // Which run-time-bound back ends ("DDRAW.DLL", "DINPUT.DLL", "DSOUND.DLL") the host offers.
     // A refusal leaves its reason in LastError().

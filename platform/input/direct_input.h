@@ -34,31 +34,32 @@ struct DataFormat {
 };
 
 class DirectInputDevice {
-public:
+  public:
     HResult SetDataFormat(const DataFormat* format);
     HResult Unacquire() { return S_OK; }
     std::uint32_t Release();
     bool HasDataFormat() const { return hasFormat_; }
 
-private:
+  private:
     friend class DirectInput;
     DirectInputDevice() = default;
     bool hasFormat_ = false;
 };
 
 class DirectInput {
-public:
+  public:
     HResult CreateDeviceEx(const Guid& device, const Guid& iid, void** object, void* outer);
     std::uint32_t Release();
 
-private:
+  private:
     friend HResult DirectInputCreateEx(Instance, std::uint32_t, const Guid&, void**, void*);
     DirectInput() = default;
     std::uint32_t references_ = 1;
 };
 
 // The entry point of "DINPUT.DLL".
-HResult DirectInputCreateEx(Instance instance, std::uint32_t version, const Guid& iid, void** object, void* outer);
+HResult DirectInputCreateEx(Instance instance, std::uint32_t version, const Guid& iid, void** object,
+                            void* outer);
 
 int LiveInputObjectCount();  // for tests
 

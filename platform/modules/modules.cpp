@@ -2,13 +2,13 @@
 
 #include <cstring>
 
-#include "platform/raster/direct3d.h"
-#include "platform/input/direct_input.h"
-#include "platform/sound/direct_sound.h"
-#include "platform/display/display.h"
 #include "platform/core/error.h"
+#include "platform/display/display.h"
 #include "platform/gdi/gdi.h"
 #include "platform/host/host.h"
+#include "platform/input/direct_input.h"
+#include "platform/raster/direct3d.h"
+#include "platform/sound/direct_sound.h"
 
 namespace platform {
 

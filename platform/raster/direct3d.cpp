@@ -2,13 +2,15 @@
 
 #include <new>
 
-#include "platform/raster/rasterizer.h"
 #include "platform/display/surface.h"
+#include "platform/raster/rasterizer.h"
 
 namespace platform {
 
-const Guid IID_IDirect3DRGBDevice = {0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
-const Guid IID_IDirect3DHALDevice = {0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
+const Guid IID_IDirect3DRGBDevice = {
+    0xA4665C60, 0x2673, 0x11CF, {0xA3, 0x1A, 0x00, 0xAA, 0x00, 0xB9, 0x33, 0x56}};
+const Guid IID_IDirect3DHALDevice = {
+    0x84E63DE0, 0x46AA, 0x11CF, {0x81, 0x6F, 0x00, 0x00, 0xC0, 0x20, 0x15, 0x6E}};
 
 namespace {
 
@@ -45,10 +47,12 @@ HResult CheckStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t v
     const bool first = stage == 0;
     switch (type) {
         case D3DTSS_COLOROP:
-            return value == (first ? D3DTOP_MODULATE : D3DTOP_DISABLE) ? D3D_OK : D3DERR_UNSUPPORTEDCOLOROPERATION;
+            return value == (first ? D3DTOP_MODULATE : D3DTOP_DISABLE) ? D3D_OK
+                                                                       : D3DERR_UNSUPPORTEDCOLOROPERATION;
         case D3DTSS_ALPHAOP: {
-            const bool applied = first ? value == D3DTOP_SELECTARG1 || Either(value, D3DTOP_SELECTARG2, D3DTOP_MODULATE)
-                                       : value == D3DTOP_DISABLE;
+            const bool applied =
+                first ? value == D3DTOP_SELECTARG1 || Either(value, D3DTOP_SELECTARG2, D3DTOP_MODULATE)
+                      : value == D3DTOP_DISABLE;
             return applied ? D3D_OK : D3DERR_UNSUPPORTEDALPHAOPERATION;
         }
         case D3DTSS_COLORARG1:
@@ -186,11 +190,13 @@ HResult Direct3DDevice::SetTextureStageState(std::uint32_t stage, std::uint32_t 
     if (stage >= kTextureStages || type >= kStageStateCount) return E_INVALIDARG;
     if (HResult refused = CheckStageState(stage, type, value); refused != D3D_OK) return refused;
     stageStates_[stage][type] = value;
-    if (type == D3DTSS_ADDRESS) stageStates_[stage][D3DTSS_ADDRESSU] = stageStates_[stage][D3DTSS_ADDRESSV] = value;
+    if (type == D3DTSS_ADDRESS)
+        stageStates_[stage][D3DTSS_ADDRESSU] = stageStates_[stage][D3DTSS_ADDRESSV] = value;
     return D3D_OK;
 }
 
-HResult Direct3DDevice::GetTextureStageState(std::uint32_t stage, std::uint32_t type, std::uint32_t* value) const {
+HResult Direct3DDevice::GetTextureStageState(std::uint32_t stage, std::uint32_t type,
+                                             std::uint32_t* value) const {
     if (stage >= kTextureStages || type >= kStageStateCount || !value) return E_INVALIDARG;
     *value = stageStates_[stage][type];
     return D3D_OK;

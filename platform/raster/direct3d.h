@@ -51,14 +51,14 @@ using EnumDevicesCallback = HResult (*)(const char* description, const char* nam
 class Direct3DDevice;
 
 class Direct3D {
-public:
+  public:
     HResult EnumDevices(EnumDevicesCallback callback, void* context);
     // A device drawing into target, which must be a 3D-capable surface (DDSCAPS_3DDEVICE).
     HResult CreateDevice(const Guid& device, Surface* target, Direct3DDevice** out);
     std::uint32_t AddRef() { return ++references_; }
     std::uint32_t Release();
 
-private:
+  private:
     friend HResult CreateDirect3D(DirectDraw*, void**);
     Direct3D() = default;
     ~Direct3D() = default;
@@ -67,7 +67,7 @@ private:
 };
 
 class Direct3DDevice {
-public:
+  public:
     HResult BeginScene();  // fails while a scene is open or the target is lost
     HResult EndScene();
     // SHADEMODE other than Gouraud is refused.
@@ -91,7 +91,7 @@ public:
     Surface* RenderTarget() const { return target_; }
     bool InScene() const { return inScene_; }
 
-private:
+  private:
     friend class Direct3D;
     Direct3DDevice(const Guid& guid, Surface* target);
     ~Direct3DDevice();

@@ -34,7 +34,8 @@ std::uint32_t Pack(const double (&channels)[4]) {
 
 TLVertex FromCorner(const Corner& c, bool perspective) {
     double u = perspective ? c.u / c.rhw : c.u, v = perspective ? c.v / c.rhw : c.v;
-    return {float(c.x), float(c.y), float(c.z), float(c.rhw), Pack(c.colour), Pack(c.specular), float(u), float(v)};
+    return {float(c.x),     float(c.y),       float(c.z), float(c.rhw),
+            Pack(c.colour), Pack(c.specular), float(u),   float(v)};
 }
 
 double Mix(double a, double b, double t) { return a == b ? a : a + (b - a) * t; }

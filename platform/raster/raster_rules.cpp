@@ -78,11 +78,12 @@ bool SnapVertex(const TLVertex& in, std::int32_t textureWidth, std::int32_t text
     out->u = out->v = 0;
     bool texelsFit = textureWidth == 0 ||
                      (Snap(u, kTexelOne, kTexelRange, &out->u) && Snap(v, kTexelOne, kTexelRange, &out->v));
-    return texelsFit && Snap(in.sx, kSubpixel, kGuardBand, &out->x) && Snap(in.sy, kSubpixel, kGuardBand, &out->y);
+    return texelsFit && Snap(in.sx, kSubpixel, kGuardBand, &out->x) &&
+           Snap(in.sy, kSubpixel, kGuardBand, &out->y);
 }
 
-bool SetUpTriangle(const Vertex& a, const Vertex& b, const Vertex& c, std::uint32_t cullMode, std::int32_t width,
-                   std::int32_t height, Triangle* out) {
+bool SetUpTriangle(const Vertex& a, const Vertex& b, const Vertex& c, std::uint32_t cullMode,
+                   std::int32_t width, std::int32_t height, Triangle* out) {
     Triangle& t = *out;
     t.v[0] = a, t.v[1] = b, t.v[2] = c;
     t.area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
@@ -200,7 +201,8 @@ bool FilteredTexel(const RasterState& s, const Triangle& t, std::int32_t px, std
     const bool linear = Magnifies(t) ? s.magFilter == D3DTFG_LINEAR : s.minFilter == D3DTFN_LINEAR;
     if (!linear) {
         const FixedSample f = SampleFixed(t, px, py, 0);
-        const std::uint32_t raw = ReadTexel(texture, Address(f.u >> 8, w, s.clampU), Address(f.v >> 8, h, s.clampV));
+        const std::uint32_t raw =
+            ReadTexel(texture, Address(f.u >> 8, w, s.clampU), Address(f.v >> 8, h, s.clampV));
         if (s.colorKey && TexelKeyed(texture, raw)) return false;
         *out = TexelColour(texture, raw, *s.target);
         return true;
@@ -217,7 +219,8 @@ bool FilteredTexel(const RasterState& s, const Triangle& t, std::int32_t px, std
             ReadTexel(texture, Address(i0 + (k & 1), w, s.clampU), Address(j0 + (k >> 1), h, s.clampV));
         if (s.colorKey && TexelKeyed(texture, raw)) continue;  // transparent black
         const Colour4 c = TexelColour(texture, raw, *s.target);
-        sum[0] += weights[k] * c.r, sum[1] += weights[k] * c.g, sum[2] += weights[k] * c.b, sum[3] += weights[k] * c.a;
+        sum[0] += weights[k] * c.r, sum[1] += weights[k] * c.g, sum[2] += weights[k] * c.b,
+            sum[3] += weights[k] * c.a;
         seen = true;
     }
     if (!seen) return false;
@@ -253,7 +256,8 @@ bool TexelKeyed(const Surface& texture, std::uint32_t raw) {
 Colour4 TexelColour(const Surface& texture, std::uint32_t raw, const Surface& target) {
     const PixelFormat& f = texture.Format();
     if (f.flags & DDPF_PALETTEINDEXED8) {
-        const Palette* palette = texture.AttachedPalette() ? texture.AttachedPalette() : target.AttachedPalette();
+        const Palette* palette =
+            texture.AttachedPalette() ? texture.AttachedPalette() : target.AttachedPalette();
         return PaletteColour(palette, raw);
     }
     return {Widen(raw, f.redMask), Widen(raw, f.greenMask), Widen(raw, f.blueMask),
@@ -261,8 +265,11 @@ Colour4 TexelColour(const Surface& texture, std::uint32_t raw, const Surface& ta
 }
 
 Colour4 StageOutput(Colour4 texel, std::uint32_t diffuse, std::uint32_t alphaOp) {
-    std::uint32_t da = diffuse >> 24, dr = (diffuse >> 16) & 255, dg = (diffuse >> 8) & 255, db = diffuse & 255;
-    std::uint32_t a = alphaOp == D3DTOP_SELECTARG2 ? da : alphaOp == D3DTOP_MODULATE ? Mul255(texel.a, da) : texel.a;
+    std::uint32_t da = diffuse >> 24, dr = (diffuse >> 16) & 255, dg = (diffuse >> 8) & 255,
+                  db = diffuse & 255;
+    std::uint32_t a = alphaOp == D3DTOP_SELECTARG2 ? da
+                      : alphaOp == D3DTOP_MODULATE ? Mul255(texel.a, da)
+                                                   : texel.a;
     return {Mul255(texel.r, dr), Mul255(texel.g, dg), Mul255(texel.b, db), a};
 }
 
@@ -278,17 +285,28 @@ BlendPair ResolveBlend(std::uint32_t srcBlend, std::uint32_t destBlend) {
 std::uint32_t BlendFactor(std::uint32_t factor, int channel, Colour4 src, Colour4 dst) {
     const std::uint32_t s[4] = {src.r, src.g, src.b, src.a}, d[4] = {dst.r, dst.g, dst.b, dst.a};
     switch (factor) {
-        case D3DBLEND_ZERO: return 0;
-        case D3DBLEND_SRCCOLOR: return s[channel];
-        case D3DBLEND_INVSRCCOLOR: return 255 - s[channel];
-        case D3DBLEND_SRCALPHA: return src.a;
-        case D3DBLEND_INVSRCALPHA: return 255 - src.a;
-        case D3DBLEND_DESTALPHA: return dst.a;
-        case D3DBLEND_INVDESTALPHA: return 255 - dst.a;
-        case D3DBLEND_DESTCOLOR: return d[channel];
-        case D3DBLEND_INVDESTCOLOR: return 255 - d[channel];
-        case D3DBLEND_SRCALPHASAT: return channel == 3 ? 255 : std::min(src.a, 255 - dst.a);
-        default: return 255;  // ONE
+        case D3DBLEND_ZERO:
+            return 0;
+        case D3DBLEND_SRCCOLOR:
+            return s[channel];
+        case D3DBLEND_INVSRCCOLOR:
+            return 255 - s[channel];
+        case D3DBLEND_SRCALPHA:
+            return src.a;
+        case D3DBLEND_INVSRCALPHA:
+            return 255 - src.a;
+        case D3DBLEND_DESTALPHA:
+            return dst.a;
+        case D3DBLEND_INVDESTALPHA:
+            return 255 - dst.a;
+        case D3DBLEND_DESTCOLOR:
+            return d[channel];
+        case D3DBLEND_INVDESTCOLOR:
+            return 255 - d[channel];
+        case D3DBLEND_SRCALPHASAT:
+            return channel == 3 ? 255 : std::min(src.a, 255 - dst.a);
+        default:
+            return 255;  // ONE
     }
 }
 
@@ -322,7 +340,8 @@ void WriteTarget(const Surface& target, std::uint8_t* pixel, Colour4 c) {
 
 void ShadeFragment(const RasterState& state, Colour4 texel, std::uint32_t diffuse, std::uint8_t* pixel) {
     Colour4 out = StageOutput(texel, diffuse, state.alphaOp);
-    if (state.blend) out = Blend(ResolveBlend(state.srcBlend, state.destBlend), out, ReadTarget(*state.target, pixel));
+    if (state.blend)
+        out = Blend(ResolveBlend(state.srcBlend, state.destBlend), out, ReadTarget(*state.target, pixel));
     WriteTarget(*state.target, pixel, out);
 }
 

@@ -21,14 +21,14 @@
 // - Blending: out = src·SrcFactor + dst·DstFactor, rounded once, saturated at 255.
 #include <cstdint>
 
-#include "platform/raster/raster_state.h"
 #include "platform/display/surface.h"
+#include "platform/raster/raster_state.h"
 
 namespace platform::raster {
 
 using Int128 = __int128;
 
-constexpr std::int64_t kSubpixel = 256;   // vertex grid, per pixel
+constexpr std::int64_t kSubpixel = 256;    // vertex grid, per pixel
 constexpr std::int64_t kTexelOne = 65536;  // texture coordinate grid, per texel
 // Positions beyond this many pixels are cut away first (raster_clip.h); texture coordinates
 // beyond this many texels drop the triangle: the exact sums then no longer fit the integer
@@ -58,17 +58,18 @@ struct Edge {
 };
 
 struct Triangle {
-    Vertex v[3];     // clockwise on screen
-    Edge edge[3];    // edge[i] lies opposite v[i]: the sum of the three is area everywhere
+    Vertex v[3];        // clockwise on screen
+    Edge edge[3];       // edge[i] lies opposite v[i]: the sum of the three is area everywhere
     std::int64_t area;  // twice the area in 1/65536 pixel², > 0
-    std::int32_t left, top, right, bottom;  // pixels that may be covered, within the target; right/bottom exclusive
+    std::int32_t left, top, right,
+        bottom;   // pixels that may be covered, within the target; right/bottom exclusive
     bool affine;  // every rhw equal
     bool flat;    // every colour equal
 };
 
 // False when the triangle draws nothing: culled, degenerate, or outside the width × height target.
-bool SetUpTriangle(const Vertex& a, const Vertex& b, const Vertex& c, std::uint32_t cullMode, std::int32_t width,
-                   std::int32_t height, Triangle* out);
+bool SetUpTriangle(const Vertex& a, const Vertex& b, const Vertex& c, std::uint32_t cullMode,
+                   std::int32_t width, std::int32_t height, Triangle* out);
 
 inline std::int64_t EdgeAt(const Edge& e, std::int32_t px, std::int32_t py) {
     return e.stepX * px + e.stepY * py + e.c;
@@ -123,7 +124,8 @@ Colour4 TexelColour(const Surface& texture, std::uint32_t raw, const Surface& ta
 
 // The texel colour at a covered pixel under the state's filters and addressing; false when
 // the colour key drops the pixel.
-bool FilteredTexel(const RasterState& state, const Triangle& t, std::int32_t px, std::int32_t py, Colour4* out);
+bool FilteredTexel(const RasterState& state, const Triangle& t, std::int32_t px, std::int32_t py,
+                   Colour4* out);
 
 // The texture stage: colour = texel × diffuse; alpha chosen by the alpha operation.
 Colour4 StageOutput(Colour4 texel, std::uint32_t diffuse, std::uint32_t alphaOp);

@@ -47,8 +47,8 @@ struct SpanKernelSet {
 
     static Constants Make(const SpanShader& s) {
         auto spread = [](std::uint32_t c) {
-            return std::uint64_t(c & 255) | std::uint64_t((c >> 8) & 255) << 16 | std::uint64_t((c >> 16) & 255) << 32 |
-                   std::uint64_t(c >> 24) << 48;
+            return std::uint64_t(c & 255) | std::uint64_t((c >> 8) & 255) << 16 |
+                   std::uint64_t((c >> 16) & 255) << 32 | std::uint64_t(c >> 24) << 48;
         };
         Constants k;
         k.diffuse = Ops::Set64(spread(s.diffuse));
@@ -77,9 +77,12 @@ struct SpanKernelSet {
         const bool needProduct = !s.diffuseWhite || A == AlphaSource::kModulate;
         V product = needProduct ? Mul255(t, k.diffuse) : t;
         *colour = s.diffuseWhite ? t : product;
-        if constexpr (A == AlphaSource::kDiffuse) *alpha = k.diffuseAlpha;
-        else if constexpr (A == AlphaSource::kTexel) *alpha = Ops::AlphaToAll16(t);
-        else *alpha = Ops::AlphaToAll16(product);
+        if constexpr (A == AlphaSource::kDiffuse)
+            *alpha = k.diffuseAlpha;
+        else if constexpr (A == AlphaSource::kTexel)
+            *alpha = Ops::AlphaToAll16(t);
+        else
+            *alpha = Ops::AlphaToAll16(product);
     }
 
     template <SourceFactor F, AlphaSource A>
@@ -87,12 +90,18 @@ struct SpanKernelSet {
         V c, a;
         Stage<A>(t, s, k, &c, &a);
         V p;
-        if constexpr (F == SourceFactor::kZero) p = Ops::Zero();
-        else if constexpr (F == SourceFactor::kOne) p = c;
-        else if constexpr (F == SourceFactor::kSrcAlpha) p = Mul255(c, a);
-        else if constexpr (F == SourceFactor::kInvSrcAlpha) p = Mul255(c, Inverse(a));
-        else if constexpr (F == SourceFactor::kSrcColor) p = Mul255(c, c);
-        else p = Mul255(c, Inverse(c));
+        if constexpr (F == SourceFactor::kZero)
+            p = Ops::Zero();
+        else if constexpr (F == SourceFactor::kOne)
+            p = c;
+        else if constexpr (F == SourceFactor::kSrcAlpha)
+            p = Mul255(c, a);
+        else if constexpr (F == SourceFactor::kInvSrcAlpha)
+            p = Mul255(c, Inverse(a));
+        else if constexpr (F == SourceFactor::kSrcColor)
+            p = Mul255(c, c);
+        else
+            p = Mul255(c, Inverse(c));
         return p;  // lane 3 is never used: the target's byte 3 is written 0
     }
 
@@ -106,8 +115,8 @@ struct SpanKernelSet {
     }
 
     template <SourceFactor F, AlphaSource A, bool Lerp>
-    static void PrepareOne(const SpanShader& s, const Constants& k, const std::uint32_t* raw, std::uint32_t* source,
-                           std::uint32_t* keyed) {
+    static void PrepareOne(const SpanShader& s, const Constants& k, const std::uint32_t* raw,
+                           std::uint32_t* source, std::uint32_t* keyed) {
         V t = Ops::Load(raw);
         V lo = Ops::Lo8(t), hi = Ops::Hi8(t);
         V p = Lerp ? Ops::Pack16(Weighted<A>(lo, s, k), Weighted<A>(hi, s, k))
@@ -142,9 +151,12 @@ struct SpanKernelSet {
     static V Combine(const std::uint32_t* source, const std::uint32_t* keyed, V d) {
         const V colour = Ops::Set32(0x00FFFFFFu);
         V s = Ops::Load(source), out;
-        if constexpr (Family == SpanFamily::kAdd) out = Ops::AddsU8(d, s);
-        else if constexpr (Family == SpanFamily::kCopy) out = s;
-        else out = Ops::Pack16(Mix(Ops::Lo8(s), Ops::Lo8(d)), Mix(Ops::Hi8(s), Ops::Hi8(d)));
+        if constexpr (Family == SpanFamily::kAdd)
+            out = Ops::AddsU8(d, s);
+        else if constexpr (Family == SpanFamily::kCopy)
+            out = s;
+        else
+            out = Ops::Pack16(Mix(Ops::Lo8(s), Ops::Lo8(d)), Mix(Ops::Hi8(s), Ops::Hi8(d)));
         if constexpr (!Keyed) return Ops::And(out, colour);
         V m = Ops::Load(keyed);
         return Ops::Or(Ops::And(m, d), Ops::AndNot(m, Ops::And(out, colour)));
@@ -161,9 +173,11 @@ struct SpanKernelSet {
         // The last vector is worked out from the untouched target first and stored last: where
         // it overlaps the one before, both hold the same values.
         const std::int32_t last = count - N;
-        const V tail = Combine<Family, Keyed>(source + last, keyed + (Keyed ? last : 0), Ops::Load(target + last));
+        const V tail =
+            Combine<Family, Keyed>(source + last, keyed + (Keyed ? last : 0), Ops::Load(target + last));
         for (std::int32_t i = 0; i < last; i += N) {
-            Ops::Store(target + i, Combine<Family, Keyed>(source + i, keyed + (Keyed ? i : 0), Ops::Load(target + i)));
+            Ops::Store(target + i,
+                       Combine<Family, Keyed>(source + i, keyed + (Keyed ? i : 0), Ops::Load(target + i)));
         }
         Ops::Store(target + last, tail);
     }
@@ -173,8 +187,10 @@ struct SpanKernelSet {
                       std::ptrdiff_t pitch, std::int32_t rows, std::int32_t count) {
         for (std::int32_t y = 0; y < rows; ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(reinterpret_cast<char*>(target) + y * pitch);
-            if (keyed) ApplyAll<Family, true>(source, keyed, row, count);
-            else ApplyAll<Family, false>(source, keyed, row, count);
+            if (keyed)
+                ApplyAll<Family, true>(source, keyed, row, count);
+            else
+                ApplyAll<Family, false>(source, keyed, row, count);
         }
     }
 
@@ -182,25 +198,43 @@ struct SpanKernelSet {
     static PrepareSpan ChoosePrepare(const SpanShader& s) {
         if (s.family == SpanFamily::kLerp) return Prepare<SourceFactor::kOne, A, true>;
         switch (s.factor) {
-            case SourceFactor::kZero: return Prepare<SourceFactor::kZero, A, false>;
-            case SourceFactor::kOne: return Prepare<SourceFactor::kOne, A, false>;
-            case SourceFactor::kSrcAlpha: return Prepare<SourceFactor::kSrcAlpha, A, false>;
-            case SourceFactor::kInvSrcAlpha: return Prepare<SourceFactor::kInvSrcAlpha, A, false>;
-            case SourceFactor::kSrcColor: return Prepare<SourceFactor::kSrcColor, A, false>;
-            default: return Prepare<SourceFactor::kInvSrcColor, A, false>;
+            case SourceFactor::kZero:
+                return Prepare<SourceFactor::kZero, A, false>;
+            case SourceFactor::kOne:
+                return Prepare<SourceFactor::kOne, A, false>;
+            case SourceFactor::kSrcAlpha:
+                return Prepare<SourceFactor::kSrcAlpha, A, false>;
+            case SourceFactor::kInvSrcAlpha:
+                return Prepare<SourceFactor::kInvSrcAlpha, A, false>;
+            case SourceFactor::kSrcColor:
+                return Prepare<SourceFactor::kSrcColor, A, false>;
+            default:
+                return Prepare<SourceFactor::kInvSrcColor, A, false>;
         }
     }
 
     static void Choose(const SpanShader& s, SpanKernels* kernels) {
         switch (s.alpha) {
-            case AlphaSource::kDiffuse: kernels->prepare = ChoosePrepare<AlphaSource::kDiffuse>(s); break;
-            case AlphaSource::kTexel: kernels->prepare = ChoosePrepare<AlphaSource::kTexel>(s); break;
-            default: kernels->prepare = ChoosePrepare<AlphaSource::kModulate>(s); break;
+            case AlphaSource::kDiffuse:
+                kernels->prepare = ChoosePrepare<AlphaSource::kDiffuse>(s);
+                break;
+            case AlphaSource::kTexel:
+                kernels->prepare = ChoosePrepare<AlphaSource::kTexel>(s);
+                break;
+            default:
+                kernels->prepare = ChoosePrepare<AlphaSource::kModulate>(s);
+                break;
         }
         switch (s.family) {
-            case SpanFamily::kAdd: kernels->apply = Apply<SpanFamily::kAdd>; break;
-            case SpanFamily::kCopy: kernels->apply = Apply<SpanFamily::kCopy>; break;
-            default: kernels->apply = Apply<SpanFamily::kLerp>; break;
+            case SpanFamily::kAdd:
+                kernels->apply = Apply<SpanFamily::kAdd>;
+                break;
+            case SpanFamily::kCopy:
+                kernels->apply = Apply<SpanFamily::kCopy>;
+                break;
+            default:
+                kernels->apply = Apply<SpanFamily::kLerp>;
+                break;
         }
     }
 };

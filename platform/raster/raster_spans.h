@@ -22,10 +22,10 @@ struct SpanShader {
     SpanFamily family;
     SourceFactor factor;
     AlphaSource alpha;
-    bool invertAlpha;   // lerp: the source weight is 1 − alpha
-    bool swapRedBlue;   // the texture's red and blue bytes sit the other way round from the target's
-    bool textureAlpha;  // byte 3 of a texel is alpha; otherwise alpha reads 255
-    bool diffuseWhite;  // the diffuse colour's channels are all 255
+    bool invertAlpha;       // lerp: the source weight is 1 − alpha
+    bool swapRedBlue;       // the texture's red and blue bytes sit the other way round from the target's
+    bool textureAlpha;      // byte 3 of a texel is alpha; otherwise alpha reads 255
+    bool diffuseWhite;      // the diffuse colour's channels are all 255
     std::uint32_t diffuse;  // bytes 0..2 in the target's channel order, byte 3 alpha
     // A texel is keyed when (texel & keyMask) − keyLow <= keyRange (unsigned).
     std::uint32_t keyMask;
@@ -52,7 +52,7 @@ using FetchColumns = void (*)(const std::uint32_t* row, const std::int32_t* colu
 // [0, size)) plus the carries of the remainder r over the denominator d.
 struct DdaAxis {
     std::int32_t q;
-    std::int64_t r;  // 0 <= r < d
+    std::int64_t r;      // 0 <= r < d
     std::int32_t stepQ;  // wrapped into [0, size)
     std::int64_t stepR;  // 0 <= stepR < d
     std::int64_t d;

@@ -68,27 +68,29 @@ struct Avx2Ops {
 using Avx2Kernels = SpanKernelSet<Avx2Ops>;
 
 // Eight pixels at a time from one load of eight texels, wherever their columns lie within eight.
-void ExpandEight(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first, std::uint32_t* out) {
+void ExpandEight(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first,
+                 std::uint32_t* out) {
     const std::int32_t a = columns[0], b = columns[7];
     const std::int32_t low = a < b ? a : b;
     if ((a < b ? b - a : a - b) >= 8) {
         Avx2Kernels::ExpandScalar(texels, columns, first, out, 8);
         return;
     }
-    __m256i index =
-        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns)), _mm256_set1_epi32(low));
+    __m256i index = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns)),
+                                     _mm256_set1_epi32(low));
     __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + (low - first)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permutevar8x32_epi32(window, index));
 }
 
-void ExpandAvx2(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first, std::uint32_t* out,
-                std::int32_t count) {
+void ExpandAvx2(const std::uint32_t* texels, const std::int32_t* columns, std::int32_t first,
+                std::uint32_t* out, std::int32_t count) {
     if (count < 8) {
         Avx2Kernels::ExpandScalar(texels, columns, first, out, count);
         return;
     }
     for (std::int32_t i = 0; i + 8 <= count; i += 8) ExpandEight(texels, columns + i, first, out + i);
-    if (count % 8 != 0) ExpandEight(texels, columns + count - 8, first, out + count - 8);  // where ApplySpan reads it
+    if (count % 8 != 0)
+        ExpandEight(texels, columns + count - 8, first, out + count - 8);  // where ApplySpan reads it
 }
 
 // One axis for eight neighbouring pixels: index q (wrapped) and remainder r per lane.
@@ -152,7 +154,8 @@ void FetchDdaAvx2(DdaFetch* f, std::uint32_t* raw, std::int32_t count) {
     std::int32_t i = 0;
     for (; i + 8 <= count; i += 8) {
         alignas(32) std::int32_t index[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(index), _mm256_add_epi32(_mm256_mullo_epi32(v.q, pitch), u.q));
+        _mm256_store_si256(reinterpret_cast<__m256i*>(index),
+                           _mm256_add_epi32(_mm256_mullo_epi32(v.q, pitch), u.q));
         for (int k = 0; k < 8; ++k) raw[i + k] = std::uint32_t(texels[index[k]]);
         Advance(u);
         Advance(v);

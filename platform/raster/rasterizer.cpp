@@ -14,7 +14,8 @@ namespace {
 enum class Layout { kOther, kBgr, kRgb };  // the 32-bit byte orders the span kernels take
 
 Layout LayoutOf(const PixelFormat& f) {
-    if (f.bitsPerPixel != 32 || (f.flags & DDPF_PALETTEINDEXED8) || f.greenMask != 0xFF00) return Layout::kOther;
+    if (f.bitsPerPixel != 32 || (f.flags & DDPF_PALETTEINDEXED8) || f.greenMask != 0xFF00)
+        return Layout::kOther;
     if (f.alphaMask != 0 && f.alphaMask != 0xFF000000) return Layout::kOther;
     if (f.redMask == 0xFF0000 && f.blueMask == 0xFF) return Layout::kBgr;
     if (f.redMask == 0xFF && f.blueMask == 0xFF0000) return Layout::kRgb;
@@ -24,13 +25,26 @@ Layout LayoutOf(const PixelFormat& f) {
 // Which source factor the kernels premultiply by, for the factors they take.
 bool KernelFactor(std::uint32_t factor, SourceFactor* out) {
     switch (factor) {
-        case D3DBLEND_ZERO: *out = SourceFactor::kZero; return true;
-        case D3DBLEND_ONE: *out = SourceFactor::kOne; return true;
-        case D3DBLEND_SRCALPHA: *out = SourceFactor::kSrcAlpha; return true;
-        case D3DBLEND_INVSRCALPHA: *out = SourceFactor::kInvSrcAlpha; return true;
-        case D3DBLEND_SRCCOLOR: *out = SourceFactor::kSrcColor; return true;
-        case D3DBLEND_INVSRCCOLOR: *out = SourceFactor::kInvSrcColor; return true;
-        default: return false;
+        case D3DBLEND_ZERO:
+            *out = SourceFactor::kZero;
+            return true;
+        case D3DBLEND_ONE:
+            *out = SourceFactor::kOne;
+            return true;
+        case D3DBLEND_SRCALPHA:
+            *out = SourceFactor::kSrcAlpha;
+            return true;
+        case D3DBLEND_INVSRCALPHA:
+            *out = SourceFactor::kInvSrcAlpha;
+            return true;
+        case D3DBLEND_SRCCOLOR:
+            *out = SourceFactor::kSrcColor;
+            return true;
+        case D3DBLEND_INVSRCCOLOR:
+            *out = SourceFactor::kInvSrcColor;
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -61,7 +75,9 @@ bool ChooseFamily(const RasterState& s, SpanShader* shader) {
     return KernelFactor(source, &shader->factor);
 }
 
-std::uint32_t SwapRedBlue(std::uint32_t c) { return (c & 0xFF00FF00u) | ((c >> 16) & 255) | ((c & 255) << 16); }
+std::uint32_t SwapRedBlue(std::uint32_t c) {
+    return (c & 0xFF00FF00u) | ((c >> 16) & 255) | ((c & 255) << 16);
+}
 
 }  // namespace
 
@@ -109,7 +125,7 @@ bool Rasterizer::MakePlan(const RasterState& s, Plan* p) {
                  textureLayout != Layout::kOther && ChooseFamily(s, &shader);
     shader.alpha = s.alphaOp == D3DTOP_SELECTARG2 ? AlphaSource::kDiffuse
                    : s.alphaOp == D3DTOP_MODULATE ? AlphaSource::kModulate
-                                                   : AlphaSource::kTexel;
+                                                  : AlphaSource::kTexel;
     shader.swapRedBlue = targetLayout != textureLayout;
     shader.textureAlpha = s.texture && s.texture->Format().alphaMask != 0;
     p->swapDiffuse = targetLayout == Layout::kRgb;
@@ -144,11 +160,12 @@ void Rasterizer::DrawStrip(const RasterState& state, const TLVertex* vertices, s
     for (std::uint32_t k = 0; k + 2 < count; ++k) {
         // Odd triangles swap their last two vertices so that every one keeps the first's winding.
         Vertex pieces[kMaxPieces][3];
-        const int n = SnapTriangle(vertices[k], vertices[k % 2 ? k + 2 : k + 1], vertices[k % 2 ? k + 1 : k + 2], tw,
-                                   th, pieces);
+        const int n = SnapTriangle(vertices[k], vertices[k % 2 ? k + 2 : k + 1],
+                                   vertices[k % 2 ? k + 1 : k + 2], tw, th, pieces);
         for (int i = 0; i < n; ++i) {
             Triangle t;
-            if (SetUpTriangle(pieces[i][0], pieces[i][1], pieces[i][2], state.cullMode, plan.width, plan.height, &t)) {
+            if (SetUpTriangle(pieces[i][0], pieces[i][1], pieces[i][2], state.cullMode, plan.width,
+                              plan.height, &t)) {
                 DrawTriangle(plan, t);
             }
         }
@@ -162,7 +179,8 @@ void Rasterizer::WriteRows(const Plan& plan, bool prepared, bool keyTest, std::i
     if (plan.kernels) {
         std::uint32_t* keyed = keyTest ? keyed_.data() + offset : nullptr;
         const std::uint32_t* source = source_.data() + offset;
-        if (!prepared) plan.spans.prepare(plan.shader, raw_.data() + offset, source_.data() + offset, keyed, count);
+        if (!prepared)
+            plan.spans.prepare(plan.shader, raw_.data() + offset, source_.data() + offset, keyed, count);
         auto* first = reinterpret_cast<std::uint32_t*>(plan.target + std::size_t(top) * plan.pitch) + x;
         plan.spans.apply(source, keyed, first, plan.pitch, bottom - top, count);
         return;
@@ -173,7 +191,8 @@ void Rasterizer::WriteRows(const Plan& plan, bool prepared, bool keyTest, std::i
         for (std::int32_t i = 0; i < count; ++i) {
             std::uint32_t raw = raw_[offset + i];
             if (keyTest && TexelKeyed(*plan.texture, raw)) continue;
-            Colour4 texel = plan.texture ? TexelColour(*plan.texture, raw, target) : Colour4{255, 255, 255, 255};
+            Colour4 texel =
+                plan.texture ? TexelColour(*plan.texture, raw, target) : Colour4{255, 255, 255, 255};
             ShadeFragment(*plan.state, texel, plan.diffuse, row + std::size_t(x + i) * plan.bpp);
         }
     }

@@ -16,14 +16,14 @@
 namespace platform {
 
 class Rasterizer {
-public:
+  public:
     // Draws a triangle strip of count vertices into state.target. Allocates only when a target
     // or texture larger than any before is used.
     void DrawStrip(const RasterState& state, const TLVertex* vertices, std::uint32_t count);
 
     struct Plane;
 
-private:
+  private:
     struct Plan;
     struct Band {  // screen rows [top, bottom) from column left on, all sampling one texel row
         std::int32_t textureRow;
@@ -34,8 +34,8 @@ private:
     };
     struct Rectangle {  // the screen pixels [x0, x1) × [y0, y1) of an axis-aligned quad
         std::int32_t x0, x1, y0, y1;
-        const TextureSpans* spans;  // when keyed
-        bool monotone;              // the columns run one way without wrapping
+        const TextureSpans* spans;               // when keyed
+        bool monotone;                           // the columns run one way without wrapping
         std::int32_t boxLeft, boxTop, boxWidth;  // the texels sampled, when made at once
     };
     bool MakePlan(const RasterState& state, Plan* plan);
@@ -50,8 +50,8 @@ private:
     void DrawBoxBands(const Plan& plan, const Rectangle& rectangle);
     void DrawBands(const Plan& plan, const Rectangle& rectangle, bool increasing);
     bool PrepareTexels(const Plan& plan, std::int32_t row, std::int32_t offset, std::int32_t count);
-    void WriteRows(const Plan& plan, bool prepared, bool keyTest, std::int32_t offset, std::int32_t x, std::int32_t top,
-                   std::int32_t bottom, std::int32_t count);
+    void WriteRows(const Plan& plan, bool prepared, bool keyTest, std::int32_t offset, std::int32_t x,
+                   std::int32_t top, std::int32_t bottom, std::int32_t count);
     void Reserve(std::int32_t width, std::int32_t height, std::int32_t textureWidth);
 
     TextureSpanCache spans_;

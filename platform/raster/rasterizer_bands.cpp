@@ -41,7 +41,8 @@ bool WithinOnePeriod(const LinearMap& m, std::int32_t first, std::int32_t last) 
 }
 
 // Narrows [first, last) to the indices whose q lies in [low, high).
-void Restrict(const LinearMap& m, std::int64_t low, std::int64_t high, std::int32_t* first, std::int32_t* last) {
+void Restrict(const LinearMap& m, std::int64_t low, std::int64_t high, std::int32_t* first,
+              std::int32_t* last) {
     std::int64_t a, b;
     if (m.step > 0) {
         a = CeilDiv64(low * m.d - m.n0, m.step);
@@ -61,8 +62,8 @@ void Restrict(const LinearMap& m, std::int64_t low, std::int64_t high, std::int3
 
 // For a column table monotone over [left, right): bounds[c − left] is the first index whose
 // column is >= c (increasing) or < c (decreasing), so texels [a, b) map to one index range.
-void MakeBounds(const std::int32_t* columns, std::int32_t n, std::int32_t left, std::int32_t right, bool increasing,
-                std::int32_t* bounds) {
+void MakeBounds(const std::int32_t* columns, std::int32_t n, std::int32_t left, std::int32_t right,
+                bool increasing, std::int32_t* bounds) {
     std::int32_t j = 0;
     if (increasing) {
         for (std::int32_t c = left; c <= right; ++c) {
@@ -84,7 +85,8 @@ void MakeBounds(const std::int32_t* columns, std::int32_t n, std::int32_t left, 
 // and both map column x to one texel column and row y to one texel row.
 bool Rasterizer::DrawRectangle(const Plan& constPlan, const Vertex (&q)[4]) {
     const Vertex &tl = q[0], &tr = q[1], &bl = q[2], &br = q[3];
-    bool rectangle = bl.x == tl.x && br.x == tr.x && tr.y == tl.y && br.y == bl.y && tr.x > tl.x && bl.y > tl.y;
+    bool rectangle =
+        bl.x == tl.x && br.x == tr.x && tr.y == tl.y && br.y == bl.y && tr.x > tl.x && bl.y > tl.y;
     bool mapped = bl.u == tl.u && br.u == tr.u && tr.v == tl.v && br.v == bl.v;
     bool uniform = tl.rhw == tr.rhw && tl.rhw == bl.rhw && tl.rhw == br.rhw && tl.color == tr.color &&
                    tl.color == bl.color && tl.color == br.color;
@@ -93,8 +95,10 @@ bool Rasterizer::DrawRectangle(const Plan& constPlan, const Vertex (&q)[4]) {
     Plan plan = constPlan;
     plan.SetColour(tl.color);
     Rectangle r;
-    r.x0 = ClampTo(CeilDiv64(tl.x, kSubpixel), plan.width), r.x1 = ClampTo(CeilDiv64(tr.x, kSubpixel), plan.width);
-    r.y0 = ClampTo(CeilDiv64(tl.y, kSubpixel), plan.height), r.y1 = ClampTo(CeilDiv64(bl.y, kSubpixel), plan.height);
+    r.x0 = ClampTo(CeilDiv64(tl.x, kSubpixel), plan.width),
+    r.x1 = ClampTo(CeilDiv64(tr.x, kSubpixel), plan.width);
+    r.y0 = ClampTo(CeilDiv64(tl.y, kSubpixel), plan.height),
+    r.y1 = ClampTo(CeilDiv64(bl.y, kSubpixel), plan.height);
     if (r.x0 >= r.x1 || r.y0 >= r.y1) return true;
     const LinearMap columns{tl.u * tr.x - tr.u * tl.x, kSubpixel * (tr.u - tl.u), (tr.x - tl.x) * kTexelOne,
                             plan.textureWidth};
@@ -134,8 +138,8 @@ bool Rasterizer::PrepareBox(const Plan& plan, Rectangle& r) {
             plan.texels + std::size_t(r.boxTop + row) * plan.texturePitch + std::size_t(r.boxLeft) * 4;
         std::memcpy(texelRaw_.data() + std::size_t(row) * r.boxWidth, source, std::size_t(r.boxWidth) * 4);
     }
-    plan.spans.prepare(plan.shader, texelRaw_.data(), texelSource_.data(), r.spans ? texelKeyed_.data() : nullptr,
-                       std::int32_t(texels));
+    plan.spans.prepare(plan.shader, texelRaw_.data(), texelSource_.data(),
+                       r.spans ? texelKeyed_.data() : nullptr, std::int32_t(texels));
     return true;
 }
 
@@ -182,7 +186,8 @@ void Rasterizer::DrawBands(const Plan& plan, const Rectangle& r, bool increasing
 }
 
 // Pixels [offset, offset + count) of the band's rows, from one fetch of its texel row.
-void Rasterizer::DrawBand(const Plan& plan, const Band& band, std::int32_t offset, std::int32_t count, bool keyTest) {
+void Rasterizer::DrawBand(const Plan& plan, const Band& band, std::int32_t offset, std::int32_t count,
+                          bool keyTest) {
     const bool prepared =
         plan.kernels && !keyTest && band.monotone && PrepareTexels(plan, band.textureRow, offset, count);
     if (!prepared) FetchColumnsOf(plan, band.textureRow, offset, count);

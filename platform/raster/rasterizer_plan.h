@@ -21,9 +21,9 @@ struct Rasterizer::Plan {
     std::int32_t textureWidth;
     std::int32_t textureHeight;
     std::uint32_t textureBpp;
-    bool keyed;    // texels matching the texture's key are dropped
+    bool keyed;     // texels matching the texture's key are dropped
     bool filtered;  // linear filtering or clamping: every pixel samples through the rules
-    bool kernels;  // the span kernels shade (given one colour for the primitive)
+    bool kernels;   // the span kernels shade (given one colour for the primitive)
     bool swapDiffuse;
     std::uint32_t diffuse;  // ARGB, for the pixel-by-pixel shading
     raster::SpanShader shader;

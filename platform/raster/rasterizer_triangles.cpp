@@ -23,7 +23,8 @@ namespace {
 using Plane = Rasterizer::Plane;
 
 std::uint64_t Remainder(Int128 x, std::uint64_t d) {
-    unsigned __int128 magnitude = x < 0 ? static_cast<unsigned __int128>(-x) : static_cast<unsigned __int128>(x);
+    unsigned __int128 magnitude =
+        x < 0 ? static_cast<unsigned __int128>(-x) : static_cast<unsigned __int128>(x);
     return static_cast<std::uint64_t>(magnitude % d);
 }
 
@@ -40,7 +41,8 @@ bool MakePlane(const Triangle& t, bool vertical, Plane* p) {
         gamma += Int128(coordinate) * t.edge[i].stepY;
     }
     const std::uint64_t d = static_cast<std::uint64_t>(t.area) * kTexelOne;
-    std::uint64_t g = std::gcd(std::gcd(d, Remainder(alpha, d)), std::gcd(Remainder(beta, d), Remainder(gamma, d)));
+    std::uint64_t g =
+        std::gcd(std::gcd(d, Remainder(alpha, d)), std::gcd(Remainder(beta, d), Remainder(gamma, d)));
     alpha /= Int128(g), beta /= Int128(g), gamma /= Int128(g);
     // |x|, |y| < 2^14 keeps alpha + beta·x + gamma·y below 2^61.
     if (!Small(alpha, 60) || !Small(beta, 45) || !Small(gamma, 45)) return false;
@@ -82,9 +84,12 @@ bool RowSpan(const Triangle& t, std::int32_t y, std::int32_t* first, std::int32_
     std::int64_t lo = t.left, hi = t.right;
     for (const Edge& e : t.edge) {
         std::int64_t k = e.stepY * y + e.c + e.bias;  // covered: stepX·x + k > 0
-        if (e.stepX > 0) lo = std::max(lo, FloorDiv64(-k, e.stepX) + 1);
-        else if (e.stepX < 0) hi = std::min(hi, CeilDiv64(k, -e.stepX));
-        else if (k <= 0) return false;
+        if (e.stepX > 0)
+            lo = std::max(lo, FloorDiv64(-k, e.stepX) + 1);
+        else if (e.stepX < 0)
+            hi = std::min(hi, CeilDiv64(k, -e.stepX));
+        else if (k <= 0)
+            return false;
     }
     *first = static_cast<std::int32_t>(lo);
     *last = static_cast<std::int32_t>(hi);
@@ -132,8 +137,8 @@ void Rasterizer::DrawTriangle(const Plan& constPlan, const Triangle& t) {
     }
 }
 
-void Rasterizer::DrawTriangleSpan(const Plan& plan, const Plane& u, const Plane& v, std::int32_t x0, std::int32_t x1,
-                                  std::int32_t y) {
+void Rasterizer::DrawTriangleSpan(const Plan& plan, const Plane& u, const Plane& v, std::int32_t x0,
+                                  std::int32_t x1, std::int32_t y) {
     const std::int32_t n = x1 - x0;
     DdaFetch fetch{plan.texels, plan.texturePitch, PlaneAxis(u, x0, y, plan.textureWidth),
                    PlaneAxis(v, x0, y, plan.textureHeight)};
@@ -141,8 +146,8 @@ void Rasterizer::DrawTriangleSpan(const Plan& plan, const Plane& u, const Plane&
         plan.spans.fetchDda(&fetch, raw_.data(), n);
     } else {
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::uint8_t* texel =
-                plan.texels + std::size_t(fetch.v.q) * plan.texturePitch + std::size_t(fetch.u.q) * plan.textureBpp;
+            const std::uint8_t* texel = plan.texels + std::size_t(fetch.v.q) * plan.texturePitch +
+                                        std::size_t(fetch.u.q) * plan.textureBpp;
             raw_[i] = ReadPixel(texel, plan.textureBpp);
             Step(fetch.u);
             Step(fetch.v);

@@ -1,8 +1,8 @@
 #include "platform/raster/reference_rasterizer.h"
 
+#include "platform/display/surface.h"
 #include "platform/raster/raster_clip.h"
 #include "platform/raster/raster_rules.h"
-#include "platform/display/surface.h"
 
 namespace platform {
 
@@ -28,7 +28,8 @@ void DrawTriangle(const RasterState& state, const Triangle& t) {
                 if (state.colorKey && TexelKeyed(*texture, raw)) continue;
                 texel = TexelColour(*texture, raw, target);
             }
-            std::uint8_t* pixel = state.target->Pixels() + std::size_t(py) * target.Pitch() + std::size_t(px) * bpp;
+            std::uint8_t* pixel =
+                state.target->Pixels() + std::size_t(py) * target.Pitch() + std::size_t(px) * bpp;
             ShadeFragment(state, texel, DiffuseAt(t, px, py), pixel);
         }
     }

@@ -9,8 +9,8 @@ namespace platform {
 namespace {
 
 // Unkeyed texels of one row as runs; returns the row's first and last+1 unkeyed column.
-void ScanRow(const Surface& texture, std::int32_t row, std::uint32_t mask, std::uint32_t low, std::uint32_t range,
-             std::vector<std::uint16_t>* runs) {
+void ScanRow(const Surface& texture, std::int32_t row, std::uint32_t mask, std::uint32_t low,
+             std::uint32_t range, std::vector<std::uint16_t>* runs) {
     const std::int32_t width = texture.Width();
     const std::uint32_t bpp = BytesPerPixel(texture.Format());
     const std::uint8_t* texels = texture.Pixels() + std::size_t(row) * texture.Pitch();
@@ -52,8 +52,8 @@ void BuildTextureSpans(const Surface& texture, TextureSpans* spans) {
 bool TextureSpanCache::Matches(const Entry& e, const Surface& texture) {
     return e.surface == &texture && e.pixels == texture.Pixels() && e.version == texture.ContentVersion() &&
            e.key.low == texture.SourceKey().low && e.key.high == texture.SourceKey().high &&
-           e.spans.width == texture.Width() && e.spans.height == texture.Height() && e.pitch == texture.Pitch() &&
-           e.format == texture.Format();
+           e.spans.width == texture.Width() && e.spans.height == texture.Height() &&
+           e.pitch == texture.Pitch() && e.format == texture.Format();
 }
 
 TextureSpanCache::Entry& TextureSpanCache::Slot(const Surface& texture) {

@@ -26,11 +26,11 @@ struct TextureSpans {
 void BuildTextureSpans(const Surface& texture, TextureSpans* spans);
 
 class TextureSpanCache {
-public:
+  public:
     // The spans of a keyed texture, rebuilt when its content version, key or layout changed.
     const TextureSpans& Find(const Surface& texture);
 
-private:
+  private:
     struct Entry {
         const Surface* surface = nullptr;
         const std::uint8_t* pixels = nullptr;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/core/error.h"
+#include "platform/display/surface.h"
 #include "platform/sdl/sdl_present.h"
 #include "platform/sdl/video_driver.h"
-#include "platform/display/surface.h"
 
 namespace platform::sdl {
 
@@ -43,8 +43,8 @@ SDL_Rect DesktopBounds(const DisplayMode& mode) {
 SDL_Window* CreateWindow(const DisplayMode& mode) {
     const char* title = display.title.c_str();
     if (windowed) {
-        return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.width, mode.height,
-                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
+        return SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.width,
+                                mode.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     }
     // Sized to the desktop from the start, so the window covers it even where no window
     // manager honours the full-screen request.
@@ -109,8 +109,8 @@ void ShowCursor(bool visible) {
 
 bool SetDisplayMode(const DisplayMode& mode) {
     if (!StartVideo()) return false;
-    if (mode.bitsPerPixel != 8 && mode.bitsPerPixel != 15 && mode.bitsPerPixel != 16 && mode.bitsPerPixel != 24 &&
-        mode.bitsPerPixel != 32) {
+    if (mode.bitsPerPixel != 8 && mode.bitsPerPixel != 15 && mode.bitsPerPixel != 16 &&
+        mode.bitsPerPixel != 24 && mode.bitsPerPixel != 32) {
         return Fail("SDL display: no such depth");
     }
     if (display.window && display.mode.width == mode.width && display.mode.height == mode.height) {

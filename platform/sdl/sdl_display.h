@@ -5,7 +5,7 @@
 
 namespace platform::sdl {
 
-bool StartVideo();  // false (reason in LastError()) when there is no display
+bool StartVideo();                // false (reason in LastError()) when there is no display
 void StartInWindow(bool window);  // before the screen opens: a resizable window of the mode's size
 bool Windowed();
 void ToggleFullScreen();  // between full screen and the window, keeping every surface

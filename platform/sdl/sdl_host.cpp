@@ -8,11 +8,11 @@
 #include <cstring>
 
 #include "platform/host/host.h"
-#include "platform/window/key_state.h"
 #include "platform/sdl/host_log.h"
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_display.h"
 #include "platform/sdl/stop_signals.h"
+#include "platform/window/key_state.h"
 #include "platform/window/window.h"
 
 namespace platform::sdl {
@@ -74,7 +74,9 @@ void SwitchFullScreen() {
 
 void OnKey(const SDL_KeyboardEvent& key, bool down) {
     switch (key.keysym.scancode) {
-        case SDL_SCANCODE_ESCAPE: ReportKey(VK_ESCAPE, down); break;
+        case SDL_SCANCODE_ESCAPE:
+            ReportKey(VK_ESCAPE, down);
+            break;
         case SDL_SCANCODE_RETURN:
         case SDL_SCANCODE_KP_ENTER:
             if (down && !key.repeat && (key.keysym.mod & KMOD_ALT)) SwitchFullScreen();
@@ -86,14 +88,16 @@ void OnKey(const SDL_KeyboardEvent& key, bool down) {
         case SDL_SCANCODE_RALT:
             if (!down) PostToMain(WM_SYSKEYUP, VK_MENU);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
 void OnMouseButton(const SDL_MouseButtonEvent& button, bool down) {
     bool left = button.button == SDL_BUTTON_LEFT;
     if (!left && button.button != SDL_BUTTON_RIGHT) return;
-    std::uint32_t message = left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
+    std::uint32_t message =
+        left ? (down ? WM_LBUTTONDOWN : WM_LBUTTONUP) : (down ? WM_RBUTTONDOWN : WM_RBUTTONUP);
     if (down && button.clicks == 2) message = left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
     PostToMain(message, 0);
 }
@@ -104,8 +108,10 @@ void OnWindowEvent(const SDL_WindowEvent& window) {
     if (window.event != SDL_WINDOWEVENT_CLOSE) return;
     // A window's close button ends the demo; full screen keeps the window procedure's answer.
     HostLog("close request");
-    if (Windowed()) PressEscape();
-    else PostToMain(WM_CLOSE, 0);
+    if (Windowed())
+        PressEscape();
+    else
+        PostToMain(WM_CLOSE, 0);
 }
 
 void PollEvents() {
@@ -114,12 +120,23 @@ void PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         switch (event.type) {
-            case SDL_KEYDOWN: OnKey(event.key, true); break;
-            case SDL_KEYUP: OnKey(event.key, false); break;
-            case SDL_MOUSEBUTTONDOWN: OnMouseButton(event.button, true); break;
-            case SDL_MOUSEBUTTONUP: OnMouseButton(event.button, false); break;
-            case SDL_WINDOWEVENT: OnWindowEvent(event.window); break;
-            default: break;
+            case SDL_KEYDOWN:
+                OnKey(event.key, true);
+                break;
+            case SDL_KEYUP:
+                OnKey(event.key, false);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                OnMouseButton(event.button, true);
+                break;
+            case SDL_MOUSEBUTTONUP:
+                OnMouseButton(event.button, false);
+                break;
+            case SDL_WINDOWEVENT:
+                OnWindowEvent(event.window);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -147,10 +164,9 @@ void CloseSound() {
     HostLog("sound closed");
 }
 
-constexpr Host kHost = {"sdl",         TickCount,   SleepFor,     ShowMessageBox, Exit,
-                        OffersBackEnd, PollEvents,  PollEvents,   ShowWindow,     ShowCursor,
-                        SetMode,       RestoreMode, Format,       PresentFrame,   OpenAudio,
-                        CloseSound,    LockAudio,   UnlockAudio};
+constexpr Host kHost = {"sdl",      TickCount,    SleepFor,   ShowMessageBox, Exit,      OffersBackEnd,
+                        PollEvents, PollEvents,   ShowWindow, ShowCursor,     SetMode,   RestoreMode,
+                        Format,     PresentFrame, OpenAudio,  CloseSound,     LockAudio, UnlockAudio};
 
 }  // namespace
 

@@ -40,10 +40,14 @@ bool FailWithSdl(const char* what) {
 // The SDL format that takes a surface's bytes unchanged, or 0 when they need converting.
 Uint32 SdlFormatOf(const PixelFormat& format) {
     switch (format.bitsPerPixel) {
-        case 32: return format.redMask == 0xFF0000 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_BGR888;
-        case 24: return format.redMask == 0xFF0000 ? SDL_PIXELFORMAT_BGR24 : SDL_PIXELFORMAT_RGB24;
-        case 16: return format.greenMask == 0x07E0 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
-        default: return 0;
+        case 32:
+            return format.redMask == 0xFF0000 ? SDL_PIXELFORMAT_RGB888 : SDL_PIXELFORMAT_BGR888;
+        case 24:
+            return format.redMask == 0xFF0000 ? SDL_PIXELFORMAT_BGR24 : SDL_PIXELFORMAT_RGB24;
+        case 16:
+            return format.greenMask == 0x07E0 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB555;
+        default:
+            return 0;
     }
 }
 
@@ -80,8 +84,8 @@ bool InLayout(const Surface& frame, Uint32 layout, FramePixels* pixels) {
     if (pixels->format == layout) return true;
     std::vector<Uint32>& into = presenter.relaid;
     into.resize(std::size_t(frame.Width()) * std::size_t(frame.Height()));
-    if (SDL_ConvertPixels(frame.Width(), frame.Height(), pixels->format, pixels->pixels, pixels->pitch, layout,
-                          into.data(), frame.Width() * 4) != 0) {
+    if (SDL_ConvertPixels(frame.Width(), frame.Height(), pixels->format, pixels->pixels, pixels->pitch,
+                          layout, into.data(), frame.Width() * 4) != 0) {
         return false;
     }
     *pixels = {into.data(), frame.Width() * 4, layout};
@@ -166,7 +170,8 @@ bool OpenRenderer(SDL_Window* window, const DisplayMode& mode) {
 bool EnsureTexture(Uint32 format, int width, int height) {
     if (presenter.texture && presenter.textureFormat == format) return true;
     if (presenter.texture) SDL_DestroyTexture(presenter.texture);
-    presenter.texture = SDL_CreateTexture(presenter.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
+    presenter.texture =
+        SDL_CreateTexture(presenter.renderer, format, SDL_TEXTUREACCESS_STREAMING, width, height);
     presenter.textureFormat = format;
     return presenter.texture != nullptr;
 }
@@ -183,10 +188,11 @@ void PresentThroughRenderer(const Surface& frame) {
 
 // Scales into the window surface itself when it is 32-bit, else through a 32-bit picture.
 void ScaleInto(SDL_Surface* surface, const FramePixels& pixels, const Surface& frame) {
-    ConstPixels source{static_cast<const std::uint32_t*>(pixels.pixels), frame.Width(), frame.Height(), pixels.pitch};
+    ConstPixels source{static_cast<const std::uint32_t*>(pixels.pixels), frame.Width(), frame.Height(),
+                       pixels.pitch};
     if (surface->format->BytesPerPixel == 4) {
-        presenter.scaler.Scale(source, {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h,
-                                        surface->pitch});
+        presenter.scaler.Scale(
+            source, {static_cast<std::uint32_t*>(surface->pixels), surface->w, surface->h, surface->pitch});
         return;
     }
     presenter.scaled.resize(std::size_t(surface->w) * std::size_t(surface->h));
@@ -199,7 +205,8 @@ void PresentThroughSurface(const Surface& frame) {
     // Fetched every time: a resized window gets a new surface.
     SDL_Surface* surface = SDL_GetWindowSurface(presenter.window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
-    Uint32 layout = surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888};
+    Uint32 layout =
+        surface->format->BytesPerPixel == 4 ? surface->format->format : Uint32{SDL_PIXELFORMAT_RGB888};
     FramePixels pixels;
     if (!InLayout(frame, layout, &pixels)) return;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;

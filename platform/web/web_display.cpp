@@ -4,9 +4,9 @@
 #include <iterator>
 #include <vector>
 
-#include "platform/headless/headless_host.h"
 #include "platform/display/pixel_format.h"
 #include "platform/display/surface.h"
+#include "platform/headless/headless_host.h"
 #include "platform/web/web_calls.h"
 
 namespace platform::web {
@@ -24,7 +24,8 @@ inline std::uint32_t ToCanvas(std::uint32_t rgb) {
 // The display's own layout at 32 bits: a pixel is 0x00RRGGBB, so one swap per pixel.
 void Convert32(const Surface& frame) {
     for (std::int32_t y = 0; y < frame.Height(); ++y) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(frame.Pixels() + std::size_t(y) * frame.Pitch());
+        const auto* row =
+            reinterpret_cast<const std::uint32_t*>(frame.Pixels() + std::size_t(y) * frame.Pitch());
         std::uint32_t* out = canvasPixels.data() + std::size_t(y) * frame.Width();
         for (std::int32_t x = 0; x < frame.Width(); ++x) out[x] = ToCanvas(row[x]);
     }
@@ -40,7 +41,8 @@ void ConvertAny(const Surface& frame) {
 
 bool SetDisplayMode(const DisplayMode& mode) {
     static constexpr std::int32_t kDepths[] = {8, 15, 16, 24, 32};
-    if (std::find(std::begin(kDepths), std::end(kDepths), mode.bitsPerPixel) == std::end(kDepths)) return false;
+    if (std::find(std::begin(kDepths), std::end(kDepths), mode.bitsPerPixel) == std::end(kDepths))
+        return false;
     if (mode.width <= 0 || mode.height <= 0) return false;
     current = mode;
     return true;
@@ -59,8 +61,10 @@ void DrawFrame(const Surface& frame) {
     const PixelFormat& format = frame.Format();
     bool native = format.bitsPerPixel == 32 && format.redMask == 0xFF0000 && format.greenMask == 0x00FF00 &&
                   format.blueMask == 0x0000FF;
-    if (native) Convert32(frame);
-    else ConvertAny(frame);
+    if (native)
+        Convert32(frame);
+    else
+        ConvertAny(frame);
     quorvelt_web_draw(canvasPixels.data(), frame.Width(), frame.Height());
 }
 

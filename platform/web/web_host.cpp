@@ -6,11 +6,11 @@
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_host.h"
 #include "platform/host/host.h"
-#include "platform/window/key_state.h"
 #include "platform/web/web_audio.h"
 #include "platform/web/web_calls.h"
 #include "platform/web/web_display.h"
 #include "platform/web/web_events.h"
+#include "platform/window/key_state.h"
 
 namespace platform::web {
 

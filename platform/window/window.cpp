@@ -70,8 +70,9 @@ std::uint16_t RegisterClassEx(const WindowClass* windowClass) {
     return static_cast<std::uint16_t>(0xC000 + system.classes.size());
 }
 
-HWND CreateWindowEx(std::uint32_t, const char* className, const char* title, std::uint32_t style, std::int32_t x,
-                    std::int32_t y, std::int32_t width, std::int32_t height, HWND, void*, Instance, void*) {
+HWND CreateWindowEx(std::uint32_t, const char* className, const char* title, std::uint32_t style,
+                    std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HWND, void*,
+                    Instance, void*) {
     const ClassEntry* entry = className ? FindClass(className) : nullptr;
     if (!entry) return nullptr;
     auto window = std::make_unique<Window>(
@@ -113,7 +114,8 @@ int ShowCursor(bool show) {
 
 void* LoadIcon(Instance, int) { return nullptr; }
 
-bool PeekMessage(Message* message, HWND window, std::uint32_t first, std::uint32_t last, std::uint32_t remove) {
+bool PeekMessage(Message* message, HWND window, std::uint32_t first, std::uint32_t last,
+                 std::uint32_t remove) {
     CurrentHost().pollEvents();
     for (auto it = system.queue.begin(); it != system.queue.end(); ++it) {
         bool windowMatches = !window || it->window == window;
@@ -130,7 +132,8 @@ bool TranslateMessage(const Message*) { return false; }  // no character message
 
 LRESULT DispatchMessage(const Message* message) {
     if (!Exists(message->window)) return 0;
-    LRESULT result = message->window->procedure(message->window, message->message, message->wParam, message->lParam);
+    LRESULT result =
+        message->window->procedure(message->window, message->message, message->wParam, message->lParam);
     if (message->losesDisplay) TakeDisplayAway();
     return result;
 }

@@ -75,12 +75,14 @@ HWND CreateWindowEx(std::uint32_t exStyle, const char* className, const char* ti
                     std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HWND parent,
                     void* menu, Instance instance, void* parameter);
 bool SetWindowText(HWND window, const char* title);
-bool MoveWindow(HWND window, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, bool repaint);
-bool ShowWindow(HWND window, int command);  // returns whether it was visible before
-int ShowCursor(bool show);                 // the display counter after the change; visible at >= 0
+bool MoveWindow(HWND window, std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,
+                bool repaint);
+bool ShowWindow(HWND window, int command);        // returns whether it was visible before
+int ShowCursor(bool show);                        // the display counter after the change; visible at >= 0
 void* LoadIcon(Instance instance, int resource);  // this executable carries no icons: null
 
-bool PeekMessage(Message* message, HWND window, std::uint32_t first, std::uint32_t last, std::uint32_t remove);
+bool PeekMessage(Message* message, HWND window, std::uint32_t first, std::uint32_t last,
+                 std::uint32_t remove);
 bool TranslateMessage(const Message* message);
 LRESULT DispatchMessage(const Message* message);
 LRESULT DefWindowProc(HWND window, std::uint32_t message, WPARAM wParam, LPARAM lParam);

@@ -176,7 +176,8 @@ std::vector<std::uint8_t> FirstPages(const std::vector<std::uint8_t>& stream, st
 
 // The stream under another serial number with its checksums made right again; the body of
 // page `damaged` (if any) is then spoiled, so that page no longer passes its checksum.
-std::vector<std::uint8_t> Link(std::vector<std::uint8_t> stream, std::uint32_t serial, std::size_t damaged = 0) {
+std::vector<std::uint8_t> Link(std::vector<std::uint8_t> stream, std::uint32_t serial,
+                               std::size_t damaged = 0) {
     std::size_t index = 0;
     for (auto [at, length] : Pages(stream)) {
         for (int i = 0; i < 4; ++i) stream[at + 14 + i] = std::uint8_t(serial >> (8 * i));
@@ -209,7 +210,8 @@ TEST_F(OggDecoder, ADamagedChainIsReadPastTheDamageToItsEnd) {
     const std::int32_t one = ReadAll(Link(part, 0x1111));
     ASSERT_GT(one, 0);
     std::vector<std::uint8_t> chain = Link(part, 0x1111);
-    for (const auto& link : {Link(part, 0x2222, 6), Link(part, 0x3333)}) chain.insert(chain.end(), link.begin(), link.end());
+    for (const auto& link : {Link(part, 0x2222, 6), Link(part, 0x3333)})
+        chain.insert(chain.end(), link.begin(), link.end());
     const std::int32_t read = ReadAll(chain);
     ASSERT_GE(read, 0) << platform::LastError();
     EXPECT_GE(read, 2 * one) << "the first and the last link are whole";

@@ -9,10 +9,10 @@
 
 #include "audio/ogg_decoder.h"
 #include "audio/sound.h"
-#include "platform/sound/direct_sound.h"
 #include "platform/core/error.h"
 #include "platform/headless/headless_audio.h"
 #include "platform/headless/headless_host.h"
+#include "platform/sound/direct_sound.h"
 #include "tests/runtime/heap_fixture.h"
 
 class SoundLayer : public RuntimeHeaps {

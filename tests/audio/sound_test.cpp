@@ -435,11 +435,14 @@ TEST_F(Sounds, WaveImagesWithoutALengthStayWithinTheirRiffSize) {
     const Case kCases[] = {
         {"no data chunk", WaveImage().Format(2, 16, 44100).Bytes(), noData},
         {"chunks but no data", WaveImage().Format(2, 16, 44100).Chunk("LIST", {1, 2, 3}).Bytes(), noData},
-        {"list size near 4 GiB", WaveImage().Format(2, 16, 44100).Chunk("LIST", 0xFFFFFFF0u, {1}).Bytes(), pastEnd},
+        {"list size near 4 GiB", WaveImage().Format(2, 16, 44100).Chunk("LIST", 0xFFFFFFF0u, {1}).Bytes(),
+         pastEnd},
         {"data beyond the declared size", riffBeforeData, noData},
         {"data size beyond the declared size", riffCutsData, pastEnd},
-        {"data size near 4 GiB", WaveImage().Format(2, 16, 44100).Chunk("data", 0xFFFFFFFFu, data).Bytes(), pastEnd},
-        {"riff size too small for a chunk", {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
+        {"data size near 4 GiB", WaveImage().Format(2, 16, 44100).Chunk("data", 0xFFFFFFFFu, data).Bytes(),
+         pastEnd},
+        {"riff size too small for a chunk",
+         {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '},
          "SOUND: the RIFF image ends before its first chunk"},
     };
     for (const Case& c : kCases) {

@@ -38,8 +38,9 @@ std::uint32_t SqueezedRow(Colour colour, std::int32_t lines, std::int32_t drawn,
                           std::int32_t row) {
     std::int64_t sums[3] = {0, 0, 0};
     for (std::int32_t k = 0; k < lines; ++k) {
-        std::int64_t overlap = std::min<std::int64_t>(std::int64_t{height} * (k + 1), std::int64_t{lines} * (row + 1)) -
-                               std::max<std::int64_t>(std::int64_t{height} * k, std::int64_t{lines} * row);
+        std::int64_t overlap =
+            std::min<std::int64_t>(std::int64_t{height} * (k + 1), std::int64_t{lines} * (row + 1)) -
+            std::max<std::int64_t>(std::int64_t{height} * k, std::int64_t{lines} * row);
         if (overlap <= 0) continue;
         Colour c = k < drawn ? GradientLine(colour, k) : 0;
         sums[0] += overlap * Red(c);
@@ -51,7 +52,7 @@ std::uint32_t SqueezedRow(Colour colour, std::int32_t lines, std::int32_t drawn,
 }
 
 class ColourBandTest : public DrawingTest {
-protected:
+  protected:
     void TearDown() override {
         for (ColourBand* band : bands_) band->methods->Free(band);
         DrawingTest::TearDown();
@@ -76,7 +77,7 @@ protected:
         }
     }
 
-private:
+  private:
     std::vector<ColourBand*> bands_;
     std::uint32_t clock_ = 0;
 };
@@ -278,7 +279,8 @@ TEST_F(ColourBandTest, ABandWithoutSpritesNeverTouchesSpriteNumberZero) {
     StopDrawing();
     ColourBand* band = NewColourBand();
     ASSERT_NE(band, nullptr);
-    EXPECT_EQ(band->methods->Setup(band, kDemoColour1, kDemoColour2, 10, 0, 4, 0, 4, kDemoCover), 1);  // no sprites
+    EXPECT_EQ(band->methods->Setup(band, kDemoColour1, kDemoColour2, 10, 0, 4, 0, 4, kDemoCover),
+              1);  // no sprites
     EXPECT_EQ(band->bar1, 0);
     EXPECT_EQ(band->cover, 0);
     ClearScreen(0);

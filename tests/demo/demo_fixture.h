@@ -11,7 +11,7 @@
 #include "video/sprite3d.h"
 
 class DemoObjectTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         InitDrawing();

@@ -10,7 +10,7 @@
 namespace {
 
 class FlameTest : public DemoObjectTest {
-protected:
+  protected:
     void SetUp() override {
         DemoObjectTest::SetUp();
         emitter = NewFlameEmitter();
@@ -62,7 +62,8 @@ TEST_F(FlameTest, EveryDrawnParticleHasAnAlphaFromOneTo150) {
 
 TEST_F(FlameTest, YellowTurnsGreyInOneUpdateWhenLifeFallsBelowThirty) {
     // With speed 21 a life of 70 drops to 49, 28 or 7: 28 is below 30 and not below the speed.
-    for (FlameParticle* p = emitter->particles; p < emitter->end; ++p) *p = FlameParticle{100, 400, 150, 70, 21, 1};
+    for (FlameParticle* p = emitter->particles; p < emitter->end; ++p)
+        *p = FlameParticle{100, 400, 150, 70, 21, 1};
     Update();
     int grey = 0;
     for (const FlameParticle& p : Particles()) {
@@ -115,7 +116,9 @@ TEST_F(FlameTest, ExtremeWidthsAndPositionsWrap) {
     struct Case {
         std::int32_t x, y, width;
     };
-    const Case cases[] = {{100, 550, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX, 100},
+    const Case cases[] = {{100, 550, INT32_MAX},
+                          {INT32_MIN, INT32_MIN, INT32_MIN},
+                          {INT32_MAX, INT32_MAX, 100},
                           {0, INT32_MIN + 10, -7}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x << ", " << c.y << ", width " << c.width);

@@ -17,7 +17,7 @@ std::int32_t Record(std::int32_t parameter) {
 }
 
 class Ticker : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::headless::Install();
         StartRuntimeHeaps();

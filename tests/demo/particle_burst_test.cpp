@@ -7,7 +7,7 @@
 namespace {
 
 class BurstTest : public DemoObjectTest {
-protected:
+  protected:
     void SetUp() override {
         DemoObjectTest::SetUp();
         CreateList(&particles, sizeof(BurstParticle), nullptr, 7);
@@ -118,8 +118,9 @@ TEST_F(BurstTest, ExtremeCountsAndPointsWrap) {
         Point point;
         std::int32_t count;
     };
-    const Case cases[] = {{{0, 0}, INT32_MAX},          {{0, 0}, INT32_MIN},         {{5, 5}, -150},
-                          {{INT32_MAX, INT32_MIN}, 200}, {{INT32_MIN, INT32_MAX}, 200}, {{INT32_MAX, 0}, INT32_MAX - 99}};
+    const Case cases[] = {
+        {{0, 0}, INT32_MAX},           {{0, 0}, INT32_MIN},           {{5, 5}, -150},
+        {{INT32_MAX, INT32_MIN}, 200}, {{INT32_MIN, INT32_MAX}, 200}, {{INT32_MAX, 0}, INT32_MAX - 99}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.point.x << ", " << c.point.y << ", count " << c.count);
         ClearList(&particles);

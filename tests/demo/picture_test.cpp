@@ -80,7 +80,8 @@ TEST_F(PictureTest, The3DSpriteOutlivesWhateverFreesItsSprite) {
         {"Catch", [](Picture* p, const std::string&) { p->methods->Catch(p, LogoImage, LogoImageSize, 0); }},
         {"Load", [](Picture* p, const std::string& file) { p->methods->Load(p, file.c_str(), 0); }},
         {"Free", [](Picture* p, const std::string&) { FreeSprite(p->sprite); }},
-        {"OpenScreen", [](Picture*, const std::string&) { ASSERT_EQ(OpenScreen(800, 600, 32, "Quorvelt"), 1); }},
+        {"OpenScreen",
+         [](Picture*, const std::string&) { ASSERT_EQ(OpenScreen(800, 600, 32, "Quorvelt"), 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,13 +105,20 @@ TEST_F(PictureTest, CreateCatchAndLoadReturnTheSpriteHandle) {
     };
     const Case cases[] = {
         {"Create", [](Picture* p, const std::string&) { return p->methods->Create(p, 16, 8, 0); }, 16},
-        {"Catch", [](Picture* p, const std::string&) { return p->methods->Catch(p, StagePicture3, StagePicture3Size, 0); },
+        {"Catch",
+         [](Picture* p, const std::string&) {
+             return p->methods->Catch(p, StagePicture3, StagePicture3Size, 0);
+         },
          640},
-        {"Catch without a length", [](Picture* p, const std::string&) { return p->methods->Catch(p, LogoImage, 0, 0); },
-         800},
-        {"Load", [](Picture* p, const std::string& file) { return p->methods->Load(p, file.c_str(), kSpriteTexture); },
+        {"Catch without a length",
+         [](Picture* p, const std::string&) { return p->methods->Catch(p, LogoImage, 0, 0); }, 800},
+        {"Load",
+         [](Picture* p, const std::string& file) {
+             return p->methods->Load(p, file.c_str(), kSpriteTexture);
+         },
          640},
-        {"Load a missing file", [](Picture* p, const std::string&) { return p->methods->Load(p, "no such file", 0); }, 0},
+        {"Load a missing file",
+         [](Picture* p, const std::string&) { return p->methods->Load(p, "no such file", 0); }, 0},
         {"Create nothing", [](Picture* p, const std::string&) { return p->methods->Create(p, 0, 0, 0); }, 0},
     };
     Picture* p = NewPicture();

@@ -8,12 +8,9 @@ TEST(Colour, PacksWithoutMaskingAndSplitsByteWise) {
         Colour packed;
     };
     constexpr Case kCases[] = {
-        {0, 0, 0, 0},
-        {255, 0, 255, 0xFF00FF},
-        {253, 79, 12, 0x0C4FFD},
+        {0, 0, 0, 0},           {255, 0, 255, 0xFF00FF},   {253, 79, 12, 0x0C4FFD},
         {0x1FF, 0, 0, 0x1FF},  // red overflows into green
-        {0, 0x100, 0, 0x10000},
-        {255, 255, 255, 0xFFFFFF},
+        {0, 0x100, 0, 0x10000}, {255, 255, 255, 0xFFFFFF},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.packed);

@@ -8,7 +8,7 @@
 namespace {
 
 class Lists : public RuntimeHeaps {
-protected:
+  protected:
     void SetUp() override {
         RuntimeHeaps::SetUp();
         CreateList(&list, sizeof(int), nullptr, 7);
@@ -27,7 +27,8 @@ protected:
         std::vector<int> values;
         for (ListElement* e = list.header->first; e; e = e->next) values.push_back(*ElementData<int>(e));
         std::vector<int> backwards;
-        for (ListElement* e = list.header->last; e; e = e->previous) backwards.insert(backwards.begin(), *ElementData<int>(e));
+        for (ListElement* e = list.header->last; e; e = e->previous)
+            backwards.insert(backwards.begin(), *ElementData<int>(e));
         EXPECT_EQ(values, backwards) << "links disagree";
         EXPECT_EQ(static_cast<int>(values.size()), list.header->count);
         return values;
@@ -129,9 +130,13 @@ TEST_F(Lists, CreateListFreesTheOldElementsAndTheDescriptorCleansStrings) {
         char* inner[2];
     };
     static const std::intptr_t kInner[] = {0, kDescriptorEnd};
-    static const std::intptr_t kItem[] = {
-        0, kDescriptorArray, 2, offsetof(Item, inner), sizeof(char*), reinterpret_cast<std::intptr_t>(kInner),
-        kDescriptorEnd};
+    static const std::intptr_t kItem[] = {0,
+                                          kDescriptorArray,
+                                          2,
+                                          offsetof(Item, inner),
+                                          sizeof(char*),
+                                          reinterpret_cast<std::intptr_t>(kInner),
+                                          kDescriptorEnd};
     CreateList(&list, sizeof(Item), kItem, 7);
     EXPECT_EQ(list.header->count, 0);
     auto* item = ElementData<Item>(AddElement(&list));

@@ -12,7 +12,7 @@ namespace {
 int hookRuns = 0;
 
 class EventPump : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         headless::Install();
         ASSERT_TRUE(CreateScreenWindow());
@@ -82,8 +82,9 @@ TEST_F(EventPump, WindowIsTheHiddenOneByOnePopUpOfItsClass) {
     EXPECT_EQ(info.width, 1);
     EXPECT_EQ(info.height, 1);
     EXPECT_EQ(info.style, WS_POPUP);
-    WindowClass duplicate{kWindowClassSize, 0, ScreenWindowProc, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr,
-                          "MultimediaBase Class", nullptr};
+    WindowClass duplicate{
+        kWindowClassSize, 0,       ScreenWindowProc,       0,      0, nullptr, nullptr, nullptr,
+        nullptr,          nullptr, "MultimediaBase Class", nullptr};
     EXPECT_EQ(RegisterClassEx(&duplicate), 0) << "the class is registered already";
 }
 

@@ -6,7 +6,7 @@
 #include "runtime/runtime_heaps.h"
 
 class RuntimeHeaps : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { StartRuntimeHeaps(); }
     void TearDown() override { EndRuntimeHeaps(); }
 };

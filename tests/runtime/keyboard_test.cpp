@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/input/direct_input.h"
 #include "platform/headless/headless_host.h"
+#include "platform/input/direct_input.h"
 #include "platform/modules/modules.h"
 #include "tests/runtime/heap_fixture.h"
 
 using namespace platform;
 
 class Keyboard : public RuntimeHeaps {
-protected:
+  protected:
     void SetUp() override {
         RuntimeHeaps::SetUp();
         headless::Install();

@@ -19,7 +19,8 @@ TEST_F(LibraryStateBlock, LibraryStateIsOneMainHeapBlockTheInitialiserFindsZeroe
         52,
         [](void* b) {
             const auto* bytes = static_cast<const unsigned char*>(b);
-            seen = {b, seen.calls + 1, std::all_of(bytes, bytes + 52, [](unsigned char v) { return v == 0; })};
+            seen = {b, seen.calls + 1,
+                    std::all_of(bytes, bytes + 52, [](unsigned char v) { return v == 0; })};
         },
         nullptr);
     ASSERT_NE(block, nullptr);
@@ -27,6 +28,8 @@ TEST_F(LibraryStateBlock, LibraryStateIsOneMainHeapBlockTheInitialiserFindsZeroe
     EXPECT_EQ(seen.calls, 1);
     EXPECT_TRUE(seen.zeroed);
     EXPECT_EQ(HeapLiveBlocks(MainHeap), before + 1);
-    EXPECT_EQ(AllocateLibraryState(0, [](void*) { ++seen.calls; }, nullptr), nullptr);
+    EXPECT_EQ(AllocateLibraryState(
+                  0, [](void*) { ++seen.calls; }, nullptr),
+              nullptr);
     EXPECT_EQ(seen.calls, 1) << "no block, no initialiser";
 }

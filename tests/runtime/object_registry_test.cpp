@@ -29,7 +29,7 @@ ObjectNumber Create(ObjectNumber number, int value) {
 }
 
 class Registry : public RuntimeHeaps {
-protected:
+  protected:
     void SetUp() override {
         RuntimeHeaps::SetUp();
         registry = NewObjectRegistry(sizeof(Record), 64, FreeRecord);
@@ -41,7 +41,8 @@ std::vector<int> Enumerate() {
     std::vector<int> values;
     ResetObjectEnumeration(registry);
     ObjectNumber number;
-    while (void* record = NextObject(registry, &number)) values.push_back(static_cast<Record*>(record)->value);
+    while (void* record = NextObject(registry, &number))
+        values.push_back(static_cast<Record*>(record)->value);
     return values;
 }
 

@@ -10,7 +10,7 @@ Heap** const kHeaps[] = {&MainHeap, &StringHeap, &NodeHeap, &MemoryHeap};
 
 // Leaves no heap behind for the next test, whatever a test did.
 class RuntimeHeapsStartUp : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { EndRuntimeHeaps(); }
 };
 

@@ -45,8 +45,8 @@ int StaticDifferences(const Screenshot& shot) {
 // leak check, which then can't tell their leftovers from ours: leaks are checked in the
 // recorder's runs of the same code instead.
 std::string Demo(const std::string& hostLog, const std::string& arguments = "") {
-    return "env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 QUORVELT_HOST_LOG=" + hostLog + " " + DEMO_PATH +
-           (arguments.empty() ? "" : " " + arguments);
+    return "env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 QUORVELT_HOST_LOG=" + hostLog + " " +
+           DEMO_PATH + (arguments.empty() ? "" : " " + arguments);
 }
 
 bool Logged(const std::string& hostLog, const std::string& line) {
@@ -93,7 +93,8 @@ TEST(DemoOnX, RunsFullScreenSurvivesLosingFocusAndEndsOnEscape) {
         << "logo and background as the recorder draws them";
 
     unsigned long decoy = x.OpenDecoy();
-    EXPECT_TRUE(WaitUntil([&] { return StaticDifferences(x.Shoot()) > 0; }, kChangeMs)) << "the decoy covers the demo";
+    EXPECT_TRUE(WaitUntil([&] { return StaticDifferences(x.Shoot()) > 0; }, kChangeMs))
+        << "the decoy covers the demo";
     EXPECT_TRUE(x.Running(demo)) << ReadFile(log);
     x.CloseDecoy(decoy);
     EXPECT_TRUE(x.Focus(window));
@@ -139,12 +140,14 @@ TEST_P(DemoStopSignal, EndsTheDemoTheOrderlyWayWithTheShellsStatus) {
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
     std::string folder = TestFolder("demo_runs"), log = folder + "stderr.log", hostLog = folder + "host.log";
     pid_t demo = x.Start(Demo(hostLog), log);
-    ASSERT_TRUE(WaitUntil([&] { return Logged(hostLog, "first frame presented"); }, kStartMs)) << ReadFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(hostLog, "first frame presented"); }, kStartMs))
+        << ReadFile(log);
     kill(demo, signal);
     EXPECT_EQ(x.Wait(demo, kChangeMs), status) << ReadFile(log);
     EXPECT_TRUE(x.FindWindow("Quorvelt", 0).empty()) << "the desktop is back";
-    EXPECT_EQ(Ending(hostLog), (std::vector<std::string>{"signal " + std::to_string(signal), "display restored",
-                                                         "sound closed", "exit " + std::to_string(status)}));
+    EXPECT_EQ(Ending(hostLog),
+              (std::vector<std::string>{"signal " + std::to_string(signal), "display restored",
+                                        "sound closed", "exit " + std::to_string(status)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(InterruptAndTerminate, DemoStopSignal,
@@ -158,7 +161,8 @@ TEST(DemoOnX, WindowModeScalesSwitchesWithAltEnterAndClosesLikeEscape) {
     std::string window = x.FindWindow("Quorvelt", kStartMs);
     ASSERT_FALSE(window.empty()) << ReadFile(log);
     EXPECT_EQ(x.Geometry(window), "800x600");
-    ASSERT_TRUE(WaitUntil([&] { return Logged(hostLog, "first frame presented"); }, kStartMs)) << ReadFile(log);
+    ASSERT_TRUE(WaitUntil([&] { return Logged(hostLog, "first frame presented"); }, kStartMs))
+        << ReadFile(log);
 
     // Wider than 4:3: black bars left and right, the picture in the middle.
     x.Resize(window, 1000, 500);
@@ -190,11 +194,13 @@ TEST(DemoOnX, WindowModeScalesSwitchesWithAltEnterAndClosesLikeEscape) {
 TEST(DemoWithoutX, WithoutADisplayPrintsTheMessageAndExitsWithOneAtOnce) {
     std::string folder = TestFolder("demo_runs");
     // As a user in a terminal without a desktop runs it: no display variables at all.
-    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
-                          "ASAN_OPTIONS=detect_leaks=0 " DEMO_PATH;
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy "
+        "ASAN_OPTIONS=detect_leaks=0 " DEMO_PATH;
     EXPECT_EQ(RunToEnd("timeout 60 " + command, folder + "out.log", folder + "err.log"), 1);
     std::string err = ReadFile(folder + "err.log");
-    EXPECT_NE(err.find("quorvelt: DirectX 7 or later can't be initialized correctly (no display)"), std::string::npos)
+    EXPECT_NE(err.find("quorvelt: DirectX 7 or later can't be initialized correctly (no display)"),
+              std::string::npos)
         << err;
 }
 
@@ -203,7 +209,8 @@ TEST(DemoWithoutX, AVideoDriverTheUserNamesIsTaken) {
     std::string command = "exec env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen " + Demo(hostLog);
     pid_t demo = fork();
     if (demo == 0) {
-        execl("/bin/sh", "sh", "-c", (command + " 2>" + folder + "err.log").c_str(), static_cast<char*>(nullptr));
+        execl("/bin/sh", "sh", "-c", (command + " 2>" + folder + "err.log").c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(demo, 0);

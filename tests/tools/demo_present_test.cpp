@@ -40,7 +40,8 @@ Expected ScaledLogo(int width, int height) {
     std::vector<std::uint32_t> frame(800 * 600, 0);
     std::copy(logo.pixels.begin(), logo.pixels.begin() + 800 * kLogoRows, frame.begin());
     expected.pixels.resize(std::size_t(width) * std::size_t(height));
-    platform::ScaleReference({frame.data(), 800, 600, 800 * 4}, {expected.pixels.data(), width, height, width * 4});
+    platform::ScaleReference({frame.data(), 800, 600, 800 * 4},
+                             {expected.pixels.data(), width, height, width * 4});
     while (expected.rows < expected.rect.height &&
            platform::SampleAt(expected.rows, 600, expected.rect.height).next < kLogoRows) {
         ++expected.rows;
@@ -73,11 +74,13 @@ TEST_P(DemoPresent, ShowsTheScalersPictureBetweenBlackBars) {
     XSession x(width, height);
     ASSERT_TRUE(x.Ok()) << "Xvfb did not start";
     std::string folder = TestFolder("demo_present"), log = folder + "stderr.log";
-    pid_t demo = x.Start(std::string("env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") + DEMO_PATH, log);
+    pid_t demo =
+        x.Start(std::string("env SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 ") + DEMO_PATH, log);
     std::string window = x.FindWindow("Quorvelt", kStartMs);
     ASSERT_FALSE(window.empty()) << ReadFile(log);
     int last = -1;
-    EXPECT_TRUE(WaitUntil([&] { return (last = Differences(x.Shoot(), expected, width, height)) == 0; }, kStartMs))
+    EXPECT_TRUE(
+        WaitUntil([&] { return (last = Differences(x.Shoot(), expected, width, height)) == 0; }, kStartMs))
         << last << " pixels differ in the scaled logo rows";
     ASSERT_TRUE(x.Key(window, "Escape"));
     EXPECT_EQ(x.Wait(demo, kStartMs), 0) << ReadFile(log);
@@ -85,9 +88,11 @@ TEST_P(DemoPresent, ShowsTheScalersPictureBetweenBlackBars) {
 
 // Bars left and right, above and below, and none at twice the size.
 INSTANTIATE_TEST_SUITE_P(Screens, DemoPresent,
-                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{640, 720}, ScreenSize{1600, 1200}),
+                         ::testing::Values(ScreenSize{1280, 720}, ScreenSize{640, 720},
+                                           ScreenSize{1600, 1200}),
                          [](const ::testing::TestParamInfo<ScreenSize>& info) {
-                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
 
 }  // namespace

@@ -27,8 +27,8 @@ struct Recording {
 // A run of the recorder into a fresh folder of the test's own.
 Recording Record(const std::string& name, const std::string& arguments) {
     Recording run{TestFolder("record_runs") + name, {}};
-    std::string command = std::string(RECORDER_PATH) + " " + arguments + " --out " + run.dir + " --trace " + run.dir +
-                          ".jsonl 2>/dev/null";
+    std::string command = std::string(RECORDER_PATH) + " " + arguments + " --out " + run.dir + " --trace " +
+                          run.dir + ".jsonl 2>/dev/null";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     run.trace = ReadTrace(run.dir + ".jsonl");
     return run;

@@ -1,16 +1,14 @@
 // End to end: the recorder runs the demo's own loop on the headless host.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-
-#include <filesystem>
 
 #include "tests/tools/test_folder.h"
 #include "tests/tools/trace_file.h"
@@ -113,7 +111,8 @@ TEST(Recorder, AngleStepsByFiveUntilTheBurstAndPicturesCycle) {
         long long a = steps[k - 1].at("angle"), b = steps[k].at("angle");
         maxAngle = std::max(maxAngle, b);
         EXPECT_TRUE(b == a || b == a + 5 || b == 0) << a << " -> " << b;
-        if (pictures.empty() || pictures.back() != steps[k].at("picture")) pictures.push_back(steps[k].at("picture"));
+        if (pictures.empty() || pictures.back() != steps[k].at("picture"))
+            pictures.push_back(steps[k].at("picture"));
     }
     EXPECT_EQ(maxAngle, 90);  // the 19th floor step reaches 95, bursts and resets in one step
     EXPECT_EQ(pictures, (std::vector<long long>{0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1, 2, 0, 1}));
@@ -158,7 +157,8 @@ TEST(Recorder, RefusesBadArgumentsSayingWhichAndWhy) {
         RecorderRun run = RunRecorder(folder, c.arguments);
         EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.err.rfind(std::string("quorvelt-record: ") + c.reason, 0), 0u) << run.err;
-        EXPECT_NE(run.err.find("usage: quorvelt-record"), std::string::npos) << "the usage follows the reason";
+        EXPECT_NE(run.err.find("usage: quorvelt-record"), std::string::npos)
+            << "the usage follows the reason";
         EXPECT_EQ(run.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "x")) << "nothing written";
@@ -174,7 +174,8 @@ TEST(Recorder, HelpPrintsTheUsageOnStandardOutput) {
 // A run this long would take many minutes: a refusal has to come before the first pass.
 TEST(Recorder, AnOutputThatCannotBeWrittenFailsBeforeTheFirstPass) {
     std::string folder = TestFolder("record_runs");
-    for (const char* output : {"--wav missing/tune.wav", "--mp4 missing/clip.mp4", "--out trace.jsonl/frames"}) {
+    for (const char* output :
+         {"--wav missing/tune.wav", "--mp4 missing/clip.mp4", "--out trace.jsonl/frames"}) {
         SCOPED_TRACE(output);
         RecorderRun run = RunRecorder(folder, std::string("--frames 1000000 --trace trace.jsonl ") + output);
         EXPECT_EQ(run.status, 1);
@@ -188,8 +189,8 @@ TEST(Recorder, WritesAnMp4WithPictureAndSound) {
     std::string folder = TestFolder("record_runs");
     RecorderRun run = RunRecorder(folder, "--frames 30 --mp4 clip.mp4");
     ASSERT_EQ(run.status, 0) << run.err;
-    std::string probe = "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " + folder +
-                        "clip.mp4 >" + folder + "streams.txt";
+    std::string probe = "ffprobe -v error -show_entries stream=codec_name,width,height -of csv=p=0 " +
+                        folder + "clip.mp4 >" + folder + "streams.txt";
     ASSERT_EQ(std::system(probe.c_str()), 0);
     EXPECT_EQ(ReadFile(folder + "streams.txt"), "h264,800,600\naac\n");
     EXPECT_FALSE(std::filesystem::exists(folder + "clip.mp4.video.mp4")) << "no leftovers";
@@ -203,7 +204,8 @@ TEST(Recorder, ReportsAFailingFfmpegAndEndsTheRunWithStatusOne) {
     std::filesystem::create_directory(folder + "clip.mp4.video.mp4");
     RecorderRun run = RunRecorder(folder, "--frames 1000000 --mp4 clip.mp4 --trace trace.jsonl");
     EXPECT_EQ(run.status, 1) << "not ended by SIGPIPE (141)";
-    EXPECT_NE(run.err.find("quorvelt-record: ffmpeg exited with status 1 while taking the frames; no MP4 in clip.mp4"),
+    EXPECT_NE(run.err.find(
+                  "quorvelt-record: ffmpeg exited with status 1 while taking the frames; no MP4 in clip.mp4"),
               std::string::npos)
         << run.err;
     EXPECT_LT(ReadTrace(folder + "trace.jsonl").size(), 100u) << "the run ends soon after";

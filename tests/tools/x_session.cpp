@@ -2,8 +2,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,7 +23,8 @@ constexpr int kServerStartMs = 10000;
 // Waits for the next X event on the window that matches type, up to timeoutMs.
 bool AwaitEvent(::Display* display, Window window, int type, int timeoutMs) {
     XEvent event;
-    return WaitUntil([&] { return XCheckTypedWindowEvent(display, window, type, &event) == True; }, timeoutMs, 5);
+    return WaitUntil([&] { return XCheckTypedWindowEvent(display, window, type, &event) == True; }, timeoutMs,
+                     5);
 }
 
 // The child dies with the test process, so a crashed test leaves no server or demo behind.
@@ -47,12 +48,13 @@ XSession::XSession(int width, int height) {
         struct stat info;
         if (stat(("/tmp/.X11-unix/X" + std::to_string(candidate)).c_str(), &info) == 0) continue;
         if (stat(("/tmp/.X" + std::to_string(candidate) + "-lock").c_str(), &info) == 0) continue;
-        std::string command = "exec Xvfb :" + std::to_string(candidate) + " -screen 0 " + std::to_string(width) + "x" +
-                              std::to_string(height) + "x24 -nolisten tcp";
+        std::string command = "exec Xvfb :" + std::to_string(candidate) + " -screen 0 " +
+                              std::to_string(width) + "x" + std::to_string(height) + "x24 -nolisten tcp";
         server_ = SpawnShell(command, "/dev/null");
         std::string name = ":" + std::to_string(candidate);
-        WaitUntil([&] { return server_ <= 0 || !Running(server_) || (connection_ = XOpenDisplay(name.c_str())); },
-                  kServerStartMs, 20);
+        WaitUntil(
+            [&] { return server_ <= 0 || !Running(server_) || (connection_ = XOpenDisplay(name.c_str())); },
+            kServerStartMs, 20);
         if (connection_) {
             display_ = candidate;
             setenv("DISPLAY", Display().c_str(), 1);
@@ -112,8 +114,10 @@ std::string XSession::ShownWindowTitled(const std::string& title) {
     for (unsigned i = 0; i < count && found.empty(); ++i) {
         XWindowAttributes attributes;
         char* name = nullptr;
-        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable) continue;
-        if (XFetchName(display, children[i], &name) && name && title == name) found = std::to_string(children[i]);
+        if (!XGetWindowAttributes(display, children[i], &attributes) || attributes.map_state != IsViewable)
+            continue;
+        if (XFetchName(display, children[i], &name) && name && title == name)
+            found = std::to_string(children[i]);
         if (name) XFree(name);
     }
     if (children) XFree(children);
@@ -197,11 +201,13 @@ Screenshot XSession::Shoot() {
     XWindowAttributes attributes;
     XGetWindowAttributes(display, root, &attributes);
     Screenshot shot{attributes.width, attributes.height, {}};
-    XImage* image = XGetImage(display, root, 0, 0, unsigned(shot.width), unsigned(shot.height), AllPlanes, ZPixmap);
+    XImage* image =
+        XGetImage(display, root, 0, 0, unsigned(shot.width), unsigned(shot.height), AllPlanes, ZPixmap);
     if (!image) return Screenshot{};
     shot.pixels.resize(std::size_t(shot.width) * shot.height);
     for (int y = 0; y < shot.height; ++y) {
-        for (int x = 0; x < shot.width; ++x) shot.pixels[std::size_t(y) * shot.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+        for (int x = 0; x < shot.width; ++x)
+            shot.pixels[std::size_t(y) * shot.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
     }
     XDestroyImage(image);
     return shot;

@@ -16,7 +16,7 @@ struct Screenshot {
 };
 
 class XSession {
-public:
+  public:
     XSession(int width, int height);  // starts Xvfb; Ok() tells whether it came up
     ~XSession();
     XSession(const XSession&) = delete;
@@ -47,7 +47,7 @@ public:
     void CloseDecoy(unsigned long window);
     Screenshot Shoot();
 
-private:
+  private:
     std::string Run(const std::string& command);  // xdotool and the like, with DISPLAY set; stdout
     std::string ShownWindowTitled(const std::string& title);
     int display_ = -1;

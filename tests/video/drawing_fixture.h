@@ -13,7 +13,7 @@
 #include "video/sprite.h"
 
 class DrawingTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         InitDrawing();
@@ -39,7 +39,8 @@ protected:
         for (std::uint32_t y = 0; y < desc.height; ++y) {
             for (std::uint32_t x = 0; x < desc.width; ++x) {
                 std::uint32_t value = 0;
-                std::memcpy(&value, static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch + x * bytes, bytes);
+                std::memcpy(&value, static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch + x * bytes,
+                            bytes);
                 pixels.push_back(value);
             }
         }
@@ -70,7 +71,8 @@ protected:
     // Whether no context holds the image's bitmap: a bitmap is selected into one context at a time.
     static bool ImageBitmapIsFree(ImageHandle image) {
         platform::HDC probe = platform::CreateCompatibleDC(nullptr);
-        bool free = platform::SelectObject(probe, reinterpret_cast<platform::HBITMAP>(ImageID(image))) != nullptr;
+        bool free =
+            platform::SelectObject(probe, reinterpret_cast<platform::HBITMAP>(ImageID(image))) != nullptr;
         platform::DeleteDC(probe);
         return free;
     }

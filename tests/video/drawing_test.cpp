@@ -127,8 +127,18 @@ TEST_F(DrawingTest, PlotWritesNothingWhenThePixelsCannotBeLockedAndContextsStill
     ImageHandle image = CreateImage(DynamicNumber, 4, 4);
     UnlockableOutput::dc = CreateCompatibleDC(nullptr);
     SelectObject(UnlockableOutput::dc, reinterpret_cast<HBITMAP>(ImageID(image)));
-    DrawingOutput output{kOutputSprite, nullptr, UnlockableOutput::dc, UnlockableOutput::Release, nullptr, 0, 4, 4, 32,
-                         kFormatBGRX32, UnlockableOutput::Reacquire, UnlockableOutput::Lock};
+    DrawingOutput output{kOutputSprite,
+                         nullptr,
+                         UnlockableOutput::dc,
+                         UnlockableOutput::Release,
+                         nullptr,
+                         0,
+                         4,
+                         4,
+                         32,
+                         kFormatBGRX32,
+                         UnlockableOutput::Reacquire,
+                         UnlockableOutput::Lock};
     ASSERT_NE(StartDrawing(&output), nullptr);
     EXPECT_EQ(Plot(1, 1, 0xFFFFFF), 0);
     EXPECT_EQ(Plot(2, 1, 0xFFFFFF), 0);
@@ -187,7 +197,7 @@ TEST_F(DrawingTest, OutlinedAndInvertingModesSurviveTheSwitchFromLockedPixels) {
     ASSERT_NE(StartDrawing(SpriteOutput(sprite)), nullptr);
     Box(0, 0, 6, 5, 0xFFFFFF);
     EXPECT_EQ(DrawingMode(kDrawOutlined), 1);
-    Plot(5, 4, 0x0000FF);     // locks the pixels: the next box takes a new context
+    Plot(5, 4, 0x0000FF);       // locks the pixels: the next box takes a new context
     Box(1, 1, 4, 3, 0x0000FF);  // still hollow inside
     DrawingMode(kDrawInverting);
     Line(0, 0, 6, 0, 0x123456);  // inverts whatever the pen colour

@@ -15,7 +15,9 @@ struct Footprint {
     ListNode* dynamicHead;
     std::size_t nodes;
     int gdiObjects;
-    static Footprint Now() { return {ImageRegistry->dynamicHead, HeapLiveBlocks(NodeHeap), LiveGdiObjectCount()}; }
+    static Footprint Now() {
+        return {ImageRegistry->dynamicHead, HeapLiveBlocks(NodeHeap), LiveGdiObjectCount()};
+    }
     bool operator==(const Footprint&) const = default;
 };
 
@@ -105,10 +107,14 @@ TEST_F(DrawingTest, FailedCreationsAndGrabsLeaveNothingBehind) {
         {"create too large", [](ImageHandle, ImageHandle) { return CreateImage(DynamicNumber, 100000, 10); }},
         {"grab from a missing number",
          [](ImageHandle, ImageHandle) { return GrabImage(5, DynamicNumber, 0, 0, 2, 2); }},
-        {"grab from -1", [](ImageHandle, ImageHandle) { return GrabImage(DynamicNumber, DynamicNumber, 0, 0, 2, 2); }},
-        {"grab from a freed image", [](ImageHandle, ImageHandle f) { return GrabImage(f, DynamicNumber, 0, 0, 2, 2); }},
-        {"grab of height 0", [](ImageHandle s, ImageHandle) { return GrabImage(s, DynamicNumber, 0, 0, 2, 0); }},
-        {"numbered grab from a missing number", [](ImageHandle, ImageHandle) { return GrabImage(5, 2, 0, 0, 2, 2); }},
+        {"grab from -1",
+         [](ImageHandle, ImageHandle) { return GrabImage(DynamicNumber, DynamicNumber, 0, 0, 2, 2); }},
+        {"grab from a freed image",
+         [](ImageHandle, ImageHandle f) { return GrabImage(f, DynamicNumber, 0, 0, 2, 2); }},
+        {"grab of height 0",
+         [](ImageHandle s, ImageHandle) { return GrabImage(s, DynamicNumber, 0, 0, 2, 0); }},
+        {"numbered grab from a missing number",
+         [](ImageHandle, ImageHandle) { return GrabImage(5, 2, 0, 0, 2, 2); }},
     };
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.name);
@@ -136,7 +142,8 @@ TEST_F(DrawingTest, GrabImageCopiesTheRectangleAndBlacksOutWhatLiesPastTheSource
     for (std::int32_t v = 0; v < 3; ++v) {
         for (std::int32_t u = 0; u < 4; ++u) {
             bool inside = 1 + u < 4 && 1 + v < 3;
-            EXPECT_EQ(ImageColour(reinterpret_cast<ImageHandle>(grab), u, v), inside ? unique(1 + u, 1 + v) : 0u)
+            EXPECT_EQ(ImageColour(reinterpret_cast<ImageHandle>(grab), u, v),
+                      inside ? unique(1 + u, 1 + v) : 0u)
                 << u << "," << v;
         }
     }
@@ -153,7 +160,13 @@ TEST_F(DrawingTest, DrawImageCopiesAtItsOwnSizeAndStretchesWithHalftone) {
         {"own size", 1, 1, 0, 0, 0, {"....", ".ab.", ".cd.", "...."}},
         {"twice the size", 0, 0, 4, 4, 0, {"aabb", "aabb", "ccdd", "ccdd"}},
         {"half the size averages", 2, 2, 1, 1, 0, {"....", "....", "..m.", "...."}},
-        {"inverting: not (source or destination)", 0, 0, 0, 0, kDrawInverting, {"AB..", "CD..", "....", "...."}},
+        {"inverting: not (source or destination)",
+         0,
+         0,
+         0,
+         0,
+         kDrawInverting,
+         {"AB..", "CD..", "....", "...."}},
     };
     Open(64, 48, 32);
     ImageHandle image = FourColourImage();

@@ -265,7 +265,8 @@ TEST(PngDecoderRegistration, TheFirstCallRegistersAndLaterOnesDoNothing) {
             FileBytes good = ReadFileBytes(CorpusPath("pngsuite/basn2c08.png"));
             const bool registered = OpenImage(good.size, good.data.get()) == 1;
             AbandonImage();
-            FileBytes damaged = ReadFileBytes(CorpusPath("pngsuite/xc1n0g08.png"));  // fails after libpng starts
+            FileBytes damaged =
+                ReadFileBytes(CorpusPath("pngsuite/xc1n0g08.png"));  // fails after libpng starts
             const std::uint32_t structs = PNGReadStructsCreated();
             const bool probedOnce =
                 OpenImage(damaged.size, damaged.data.get()) == 0 && PNGReadStructsCreated() - structs == 1;

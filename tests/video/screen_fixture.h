@@ -8,7 +8,7 @@
 #include "video/screen.h"
 
 class ScreenTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::headless::Install();
         StartRuntimeHeaps();

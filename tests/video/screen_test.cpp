@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/window/clock.h"
 #include "platform/modules/modules.h"
+#include "platform/window/clock.h"
 #include "runtime/event_pump.h"
 #include "tests/video/screen_fixture.h"
 
@@ -57,8 +57,8 @@ TEST_F(ScreenTest, PixelFormatCodeFollowsDepthAndMasks) {
         std::int32_t code;
     };
     constexpr Case kCases[] = {
-        {"8-bit", 8, false, 6, 1},      {"5-5-5", 16, false, 5, 2}, {"5-6-5", 16, false, 6, 3},
-        {"RGB 24", 24, true, 6, 4},     {"BGR 24", 24, false, 6, 5}, {"RGBX 32", 32, true, 6, 6},
+        {"8-bit", 8, false, 6, 1},    {"5-5-5", 16, false, 5, 2},  {"5-6-5", 16, false, 6, 3},
+        {"RGB 24", 24, true, 6, 4},   {"BGR 24", 24, false, 6, 5}, {"RGBX 32", 32, true, 6, 6},
         {"BGRX 32", 32, false, 6, 7},
     };
     ASSERT_NE(InitSprite(), nullptr);
@@ -80,10 +80,14 @@ TEST_F(ScreenTest, ClearScreenWritesTheColoursPixelForEveryLayout) {
         std::uint32_t pixel;
     };
     constexpr Case kCases[] = {
-        {"16-bit red", 16, false, 0x0000FF, 0xF800},   {"15-bit red", 15, false, 0x0000FF, 0x7C00},
-        {"code 7 red", 32, false, 0x0000FF, 0x00FF0000}, {"code 6 red", 32, true, 0x0000FF, 0x000000FF},
-        {"code 5 blue", 24, false, 0xFF0000, 0x0000FF}, {"code 4 blue", 24, true, 0xFF0000, 0xFF0000},
-        {"8-bit index 5", 8, false, 5, 5},              {"16-bit white", 16, false, 0xFFFFFF, 0xFFFF},
+        {"16-bit red", 16, false, 0x0000FF, 0xF800},
+        {"15-bit red", 15, false, 0x0000FF, 0x7C00},
+        {"code 7 red", 32, false, 0x0000FF, 0x00FF0000},
+        {"code 6 red", 32, true, 0x0000FF, 0x000000FF},
+        {"code 5 blue", 24, false, 0xFF0000, 0x0000FF},
+        {"code 4 blue", 24, true, 0xFF0000, 0xFF0000},
+        {"8-bit index 5", 8, false, 5, 5},
+        {"16-bit white", 16, false, 0xFFFFFF, 0xFFFF},
     };
     ASSERT_NE(InitSprite(), nullptr);
     for (const Case& c : kCases) {
@@ -141,7 +145,8 @@ TEST_F(ScreenTest, FirstFlipAfterReactivationRecoversInOrderAndSkipsThatFrame) {
     headless::Activate();
     std::size_t before = headless::Events().size();
     FlipBuffers();
-    std::vector<std::string> recovery(headless::Events().begin() + std::ptrdiff_t(before), headless::Events().end());
+    std::vector<std::string> recovery(headless::Events().begin() + std::ptrdiff_t(before),
+                                      headless::Events().end());
     EXPECT_EQ(recovery, (std::vector<std::string>{"mode 800x600x32", "show"}));
     EXPECT_EQ(ScreenBackBuffer->IsLost(), DD_OK);
     EXPECT_EQ(BackPixel(10, 10), 0u) << "restored surfaces come back without their old contents";

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/raster/direct3d.h"
 #include "platform/headless/headless_host.h"
+#include "platform/raster/direct3d.h"
 #include "tests/video/screen_fixture.h"
 #include "video/sprite.h"
 
@@ -17,7 +17,7 @@ struct Corner {
 };
 
 class Sprite3DTest : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         SetDirect3DFailures(false, false);
@@ -32,7 +32,8 @@ protected:
         ASSERT_EQ(InitSprite3D(), 1);
     }
     // A texture sprite of one colour (a pixel value of the screen).
-    SpriteHandle Texture(std::int32_t w, std::int32_t h, std::uint32_t pixel, std::uint16_t flags = kSpriteTexture) {
+    SpriteHandle Texture(std::int32_t w, std::int32_t h, std::uint32_t pixel,
+                         std::uint16_t flags = kSpriteTexture) {
         SpriteHandle sprite = CreateSprite(DynamicNumber, w, h, flags);
         auto* surface = static_cast<Surface*>(FindSprite(sprite)->surface);
         for (std::int32_t y = 0; y < h; ++y) {
@@ -58,7 +59,8 @@ protected:
     static int LiveSprites3D() {
         int count = 0;
         ForEachObject(
-            Sprite3DRegistry, [](ObjectNumber, void*, void* n) { return ++*static_cast<int*>(n) > 0; }, &count);
+            Sprite3DRegistry, [](ObjectNumber, void*, void* n) { return ++*static_cast<int*>(n) > 0; },
+            &count);
         return count;
     }
 };
@@ -174,7 +176,8 @@ TEST_F(Sprite3DTest, RelativeRotationOfExtremeAnglesWraps) {
     struct Case {
         std::int32_t first, second;
     };
-    const Case cases[] = {{100, INT32_MAX}, {-100, INT32_MIN}, {32767, INT32_MAX}, {-32768, -1}, {INT32_MIN, INT32_MIN}};
+    const Case cases[] = {
+        {100, INT32_MAX}, {-100, INT32_MIN}, {32767, INT32_MAX}, {-32768, -1}, {INT32_MIN, INT32_MIN}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.first << " then " << c.second);
         Sprite3DHandle relative = CreateSprite3D(DynamicNumber, texture);
@@ -184,7 +187,8 @@ TEST_F(Sprite3DTest, RelativeRotationOfExtremeAnglesWraps) {
         RotateSprite3D(relative, c.first, 1);
         const std::int16_t stored = FindSprite3D(relative)->angle;
         RotateSprite3D(relative, c.second, 1);
-        const auto sum = static_cast<std::int32_t>(std::uint32_t(c.second) + std::uint32_t(std::int32_t{stored}));
+        const auto sum =
+            static_cast<std::int32_t>(std::uint32_t(c.second) + std::uint32_t(std::int32_t{stored}));
         RotateSprite3D(absolute, sum, 0);
         EXPECT_EQ(FindSprite3D(relative)->angle, static_cast<std::int16_t>(sum));
         for (int k = 0; k < 4; ++k) {
@@ -295,7 +299,8 @@ TEST_F(Sprite3DTest, BlendingModeLastsUntilTheNextScene) {
 TEST_F(Sprite3DTest, AlphaChannelSpritesSwitchTheKey) {
     Open3D();
     Sprite3DHandle keyed = CreateSprite3D(DynamicNumber, Texture(4, 4, 0x00FFFFFF));
-    Sprite3DHandle alpha = CreateSprite3D(DynamicNumber, Texture(4, 4, 0x80FFFFFF, kSpriteTexture | kSpriteAlpha));
+    Sprite3DHandle alpha =
+        CreateSprite3D(DynamicNumber, Texture(4, 4, 0x80FFFFFF, kSpriteTexture | kSpriteAlpha));
     ASSERT_NE(alpha, 0);
     ASSERT_EQ(Start3D(), 1);
     std::uint32_t op = 0;

@@ -9,10 +9,10 @@
 #include "assets/assets.h"
 #include "platform/window/key_state.h"
 #include "runtime/event_pump.h"
-#include "video/image_decoder.h"
-#include "video/png_decoder.h"
 #include "tests/run_folder.h"
 #include "tests/video/screen_fixture.h"
+#include "video/image_decoder.h"
+#include "video/png_decoder.h"
 
 using namespace platform;
 
@@ -21,12 +21,15 @@ namespace {
 Surface* SurfaceOf(SpriteHandle sprite) { return static_cast<Surface*>(FindSprite(sprite)->surface); }
 
 // A recognisable value for every pixel: never 0, so a copied pixel can't pass for an untouched one.
-std::uint32_t Pattern(std::int32_t x, std::int32_t y) { return 0x010000u + std::uint32_t(y) * 256 + std::uint32_t(x); }
+std::uint32_t Pattern(std::int32_t x, std::int32_t y) {
+    return 0x010000u + std::uint32_t(y) * 256 + std::uint32_t(x);
+}
 
 void Paint(SpriteHandle sprite) {
     Surface* s = SurfaceOf(sprite);
     for (std::int32_t y = 0; y < s->Height(); ++y) {
-        for (std::int32_t x = 0; x < s->Width(); ++x) WritePixel(s->Pixels() + y * s->Pitch() + x * 4, 4, Pattern(x, y));
+        for (std::int32_t x = 0; x < s->Width(); ++x)
+            WritePixel(s->Pixels() + y * s->Pitch() + x * 4, 4, Pattern(x, y));
     }
 }
 
@@ -52,7 +55,7 @@ bool ShowsStagePicture(SpriteHandle sprite, const unsigned char* bmp) {
 }
 
 class Sprites : public ScreenTest {
-protected:
+  protected:
     void SetUp() override {
         ScreenTest::SetUp();
         Open();
@@ -67,7 +70,8 @@ protected:
             for (std::int32_t x = 0; x < 800; ++x) {
                 std::uint32_t p = BackPixel(x, y);
                 if (!p) continue;
-                if (x <= c.left && y <= c.top) c.sourceX = std::int32_t(p & 255), c.sourceY = std::int32_t((p >> 8) & 255);
+                if (x <= c.left && y <= c.top)
+                    c.sourceX = std::int32_t(p & 255), c.sourceY = std::int32_t((p >> 8) & 255);
                 c.left = std::min(c.left, x), c.top = std::min(c.top, y);
                 c.right = std::max(c.right, x + 1), c.bottom = std::max(c.bottom, y + 1);
             }
@@ -189,7 +193,8 @@ TEST_F(Sprites, TransparentDisplaySkipsKeyedPixelsOnly) {
     Paint(wide);
     Surface* w = SurfaceOf(wide);
     for (std::int32_t y = 0; y < 3; ++y) {
-        for (std::int32_t x = y; x < 37; x += 3) WritePixel(w->Pixels() + y * w->Pitch() + 4 * x, 4, 0x00FF00FF);
+        for (std::int32_t x = y; x < 37; x += 3)
+            WritePixel(w->Pixels() + y * w->Pitch() + 4 * x, 4, 0x00FF00FF);
     }
     TransparentSpriteColor(wide, 0xFF00FF);
     ClearScreen(0x0A0B0C);
@@ -251,7 +256,8 @@ TEST_F(Sprites, PixelsComeBackAfterTheDisplayWasLost) {
         const char* name;
         std::uint16_t flags;
     };
-    constexpr Case kCases[] = {{"plain", 0}, {"system memory", kSpriteSystemMemory}, {"texture", kSpriteTexture}};
+    constexpr Case kCases[] = {
+        {"plain", 0}, {"system memory", kSpriteSystemMemory}, {"texture", kSpriteTexture}};
     std::vector<SpriteHandle> sprites;
     for (const Case& c : kCases) {
         sprites.push_back(CreateSprite(DynamicNumber, 37, 23, c.flags));
@@ -274,7 +280,8 @@ TEST_F(Sprites, PixelsComeBackAfterTheDisplayWasLost) {
 }
 
 TEST_F(Sprites, MemorySpritesHaveNoSurfaceAndAreNeverDisplayed) {
-    EXPECT_EQ(CreateSprite(DynamicNumber, 10, 4, kSpriteMemory), 0) << "only 8-bit pixels fit a memory sprite";
+    EXPECT_EQ(CreateSprite(DynamicNumber, 10, 4, kSpriteMemory), 0)
+        << "only 8-bit pixels fit a memory sprite";
     ASSERT_EQ(OpenScreen(64, 48, 8, "t"), 1);
     SpriteHandle sprite = CreateSprite(DynamicNumber, 10, 4, kSpriteMemory);
     ASSERT_NE(sprite, 0);

@@ -8,10 +8,12 @@
 typedef int vorbis_fpu_control;
 
 static inline int vorbis_ftoi(double f) {
-  /* Out of range, as SSE2 answers: the "integer indefinite" value. */
-  if (!(f > (double)INT_MIN - 1.0 && f < (double)INT_MAX + 1.0)) return INT_MIN;
-  return (int)lrint(f);
+    /* Out of range, as SSE2 answers: the "integer indefinite" value. */
+    if (!(f > (double)INT_MIN - 1.0 && f < (double)INT_MAX + 1.0)) return INT_MIN;
+    return (int)lrint(f);
 }
 
-#define vorbis_fpu_setround(fpu) {}
-#define vorbis_fpu_restore(fpu) {}
+#define vorbis_fpu_setround(fpu) \
+    {}
+#define vorbis_fpu_restore(fpu) \
+    {}

@@ -4,9 +4,9 @@
 
 #include "demo/demo.h"
 #include "platform/headless/headless_host.h"
-#include "platform/window/process.h"
 #include "platform/web/web_calls.h"
 #include "platform/web/web_host.h"
+#include "platform/window/process.h"
 #include "tools/web/web_options.h"
 #include "tools/web/web_recorder.h"
 
@@ -32,11 +32,13 @@ int main(int argc, char** argv) {
     std::string error;
     if (!ParseWebOptions(argc, argv, options, error)) {
         platform::web::Install(platform::web::Clock::kReal);
-        platform::MessageBox(nullptr, ("The page's parameters: " + error).c_str(), "Error", platform::MB_ICONERROR);
+        platform::MessageBox(nullptr, ("The page's parameters: " + error).c_str(), "Error",
+                             platform::MB_ICONERROR);
         platform::ExitProcess(2);
     }
     if (options.mode != WebMode::kPlay) {
-        if (options.mode == WebMode::kRecord) options.record.wav = std::string(WebRecorder::kFolder) + "/tune.wav";
+        if (options.mode == WebMode::kRecord)
+            options.record.wav = std::string(WebRecorder::kFolder) + "/tune.wav";
         platform::ExitProcess(Record(options));
     }
     platform::web::Install(platform::web::Clock::kReal);

@@ -16,8 +16,8 @@ enum class WebMode { kPlay, kRecord, kBench };
 
 struct WebOptions {
     WebMode mode = WebMode::kPlay;
-    RecordOptions record;              // frames = passes to run; the clock
-    std::vector<std::uint32_t> keep;   // passes whose frames are kept; empty: every `every`-th
+    RecordOptions record;             // frames = passes to run; the clock
+    std::vector<std::uint32_t> keep;  // passes whose frames are kept; empty: every `every`-th
 };
 
 // False, with the reason in `error`, for unknown names and malformed numbers.

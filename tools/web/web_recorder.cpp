@@ -40,8 +40,10 @@ void WebRecorder::AfterPass(std::uint32_t pass, const SceneState& scene, bool st
     platform::headless::Frame frame = platform::headless::FrameOf(*ScreenBackBuffer);
     char name[48];
     std::snprintf(name, sizeof name, "%s/frame-%05u.png", kFolder, pass);
-    if (WritePng(name, frame.pixels.data(), frame.width, frame.height)) written_.push_back(pass);
-    else failed_ = true;
+    if (WritePng(name, frame.pixels.data(), frame.width, frame.height))
+        written_.push_back(pass);
+    else
+        failed_ = true;
 }
 
 std::string WebRecorder::Report(int status) const {

@@ -9,7 +9,7 @@
 #include "tools/web/web_options.h"
 
 class WebRecorder : public Recorder {
-public:
+  public:
     static constexpr const char* kFolder = "/record";  // frame-NNNNN.png, tune.wav
 
     explicit WebRecorder(const WebOptions& options);
@@ -21,7 +21,7 @@ public:
     // {"status":..,"passes":..,"medianMs":..,"p99Ms":..,"worstMs":..,"drawMeanMs":..,"failed":..,"frames":[..]}
     std::string Report(int status) const;
 
-private:
+  private:
     const WebOptions& web_;
     std::vector<double> passMs_;
     std::vector<std::uint32_t> written_;

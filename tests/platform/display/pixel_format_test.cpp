@@ -26,7 +26,8 @@ TEST(PixelFormat, TheShortcutForEightBitChannelsMatchesTheChannelLoop) {
         for (int i = 0; i < 20000; ++i) {
             // Any bits, the unused and alpha bytes included, which the colour must ignore.
             const std::uint32_t pixel = i < 4 ? std::uint32_t(0xFF) << (8 * i) : std::uint32_t(random());
-            ASSERT_EQ(UnpackPixel(f.format, pixel), UnpackPixelByChannel(f.format, pixel)) << std::hex << pixel;
+            ASSERT_EQ(UnpackPixel(f.format, pixel), UnpackPixelByChannel(f.format, pixel))
+                << std::hex << pixel;
         }
     }
 }

@@ -18,7 +18,10 @@ struct Image {
     std::int32_t width, height, stride;  // stride in pixels
 
     Image(std::int32_t w, std::int32_t h, std::int32_t padding = 0)
-        : words(std::size_t(w + padding) * std::size_t(h), kGuard), width(w), height(h), stride(w + padding) {}
+        : words(std::size_t(w + padding) * std::size_t(h), kGuard),
+          width(w),
+          height(h),
+          stride(w + padding) {}
     std::uint32_t& At(std::int32_t x, std::int32_t y) { return words[std::size_t(y) * stride + x]; }
     ConstPixels Source() const { return {words.data(), width, height, stride * 4}; }
     Pixels Target() { return {words.data(), width, height, stride * 4}; }
@@ -137,8 +140,8 @@ TEST_F(ScalerTest, FastPathMatchesTheReference) {
             Scaler scaler;
             scaler.Scale(source.Source(), out.Target());
             scaler.Scale(source.Source(), out.Target());  // the kept tables give the same again
-            ASSERT_EQ(out.words, expected.words) << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h << " with "
-                                                 << ScalerInstructionSet();
+            ASSERT_EQ(out.words, expected.words)
+                << c.sw << "x" << c.sh << " to " << c.w << "x" << c.h << " with " << ScalerInstructionSet();
         }
     }
 }

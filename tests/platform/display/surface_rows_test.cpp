@@ -58,8 +58,9 @@ TEST(SurfaceRows, KeyedRowCopiesMatchThePixelLoop) {
         CopyKeyedRow(fast.data() + toStart, source.data() + fromStart, width, bpp, mask, key, span);
         CopyKeyedRowByPixel(plain.data() + toStart, source.data() + fromStart, width, bpp, mask, key, span);
         if (fast != plain) {
-            ADD_FAILURE() << "case " << i << ", " << f.name << ", width " << width << ", key " << std::hex << key
-                          << " span " << span << std::dec << ", offsets " << toStart << "/" << fromStart;
+            ADD_FAILURE() << "case " << i << ", " << f.name << ", width " << width << ", key " << std::hex
+                          << key << " span " << span << std::dec << ", offsets " << toStart << "/"
+                          << fromStart;
             return;
         }
     }

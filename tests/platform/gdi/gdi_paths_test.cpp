@@ -44,8 +44,11 @@ struct Layout {
 
 Layout RandomLayout(Random& random, std::int32_t maxSide) {
     const std::uint16_t depths[] = {8, 16, 24, 32, 32};
-    Layout layout{Uniform(random, 1, maxSide), Uniform(random, 1, maxSide), depths[Uniform(random, 0, 4)],
-                  Chance(random, 0.3), {}};
+    Layout layout{Uniform(random, 1, maxSide),
+                  Uniform(random, 1, maxSide),
+                  depths[Uniform(random, 0, 4)],
+                  Chance(random, 0.3),
+                  {}};
     if (layout.bits == 8) {
         for (int i = 0; i < 256; ++i) layout.table.push_back(random() & 0x00FFFFFF);
     }
@@ -60,11 +63,20 @@ std::string Describe(const Layout& l) {
 
 // A section of that layout holding the given bytes, selected into its own memory context.
 class Section {
-public:
+  public:
     Section(const Layout& layout, const Bytes& bytes) {
         BitmapInfo info{};
-        info.header = BitmapInfoHeader{40, layout.width, layout.topDown ? -layout.height : layout.height,
-                                       1, layout.bits, BI_RGB, 0, 0, 0, 0, 0};
+        info.header = BitmapInfoHeader{40,
+                                       layout.width,
+                                       layout.topDown ? -layout.height : layout.height,
+                                       1,
+                                       layout.bits,
+                                       BI_RGB,
+                                       0,
+                                       0,
+                                       0,
+                                       0,
+                                       0};
         if (!layout.table.empty()) std::memcpy(info.colours, layout.table.data(), sizeof info.colours);
         void* memory = nullptr;
         bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &memory, nullptr, 0);
@@ -87,7 +99,7 @@ public:
 
     HDC dc = nullptr;
 
-private:
+  private:
     HBITMAP bitmap_ = nullptr;
     std::uint8_t* bytes_ = nullptr;
     std::size_t size_ = 0;
@@ -110,7 +122,7 @@ std::int32_t Near(Random& random, std::int32_t size) {
 }
 
 class GdiPaths : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { objects = LiveGdiObjectCount(); }
     void TearDown() override { EXPECT_EQ(LiveGdiObjectCount(), objects) << "every object was deleted"; }
 
@@ -143,17 +155,19 @@ TEST_F(GdiPaths, SpanFillsMatchThePixelLoop) {
         const bool bottomUp = Chance(random, 0.4);
         Bytes fast = RandomBytes(random, std::size_t(stride) * std::size_t(height)), plain = fast;
         auto target = [&](Bytes& memory) {
-            std::uint8_t* top = memory.data() + (bottomUp ? std::size_t(height - 1) * std::size_t(stride) : 0);
+            std::uint8_t* top =
+                memory.data() + (bottomUp ? std::size_t(height - 1) * std::size_t(stride) : 0);
             return PixelTarget{top, bottomUp ? -stride : stride, width, height, f.format, nullptr};
         };
-        const std::int32_t y = Uniform(random, -2, height + 1), left = Near(random, width), right = Near(random, width);
+        const std::int32_t y = Uniform(random, -2, height + 1), left = Near(random, width),
+                           right = Near(random, width);
         const std::uint32_t pixel = std::uint32_t(random()) >> (32 - 8 * bpp);
         FillSpan(target(fast), y, left, right, pixel);
         FillSpanByPixel(target(plain), y, left, right, pixel);
         if (fast != plain) {
-            ADD_FAILURE() << "case " << i << ", " << f.name << " " << width << "x" << height << " stride " << stride
-                          << (bottomUp ? " bottom-up" : "") << ": row " << y << " from " << left << " to " << right
-                          << " differs at byte " << FirstDifference(fast, plain);
+            ADD_FAILURE() << "case " << i << ", " << f.name << " " << width << "x" << height << " stride "
+                          << stride << (bottomUp ? " bottom-up" : "") << ": row " << y << " from " << left
+                          << " to " << right << " differs at byte " << FirstDifference(fast, plain);
             return;
         }
     }
@@ -176,17 +190,18 @@ TEST_F(GdiPaths, BlockCopiesMatchThePixelLoop) {
         for (int side = 0; side < 2; ++side) {
             Section destination(to, toBytes), source(from, fromBytes);
             HDC sourceDC = sameContext ? destination.dc : source.dc;
-            answers[side] = side == 0 ? BitBlt(destination.dc, x, y, width, height, sourceDC, sourceX, sourceY, rop)
-                                      : BitBltByPixel(destination.dc, x, y, width, height, sourceDC, sourceX,
-                                                      sourceY, rop);
+            answers[side] =
+                side == 0
+                    ? BitBlt(destination.dc, x, y, width, height, sourceDC, sourceX, sourceY, rop)
+                    : BitBltByPixel(destination.dc, x, y, width, height, sourceDC, sourceX, sourceY, rop);
             results[side] = destination.Contents();
         }
         if (answers[0] != answers[1] || results[0] != results[1]) {
             ADD_FAILURE() << "case " << i << ": " << width << "x" << height << " from (" << sourceX << ", "
-                          << sourceY << ") of " << (sameContext ? "the same section" : Describe(from)) << " to ("
-                          << x << ", " << y << ") of " << Describe(to) << ", rop " << std::hex << rop << std::dec
-                          << ": answers " << answers[0] << "/" << answers[1] << ", first differing byte "
-                          << FirstDifference(results[0], results[1]);
+                          << sourceY << ") of " << (sameContext ? "the same section" : Describe(from))
+                          << " to (" << x << ", " << y << ") of " << Describe(to) << ", rop " << std::hex
+                          << rop << std::dec << ": answers " << answers[0] << "/" << answers[1]
+                          << ", first differing byte " << FirstDifference(results[0], results[1]);
             return;
         }
     }
@@ -201,7 +216,8 @@ TEST_F(GdiPaths, StretchesMatchThePerPixelFootprints) {
         const int mode = modes[Uniform(random, 0, 5)];
         const std::int32_t x = Uniform(random, -20, to.width + 5), y = Uniform(random, -20, to.height + 5);
         const std::int32_t width = Uniform(random, -1, 60), height = Uniform(random, -1, 60);
-        const std::int32_t sourceX = Uniform(random, -10, from.width), sourceY = Uniform(random, -10, from.height);
+        const std::int32_t sourceX = Uniform(random, -10, from.width),
+                           sourceY = Uniform(random, -10, from.height);
         const std::int32_t sourceWidth = Uniform(random, 1, 50), sourceHeight = Uniform(random, 1, 50);
         const std::uint32_t rop = Chance(random, 0.8) ? SRCCOPY : NOTSRCERASE;
         Bytes results[2];
@@ -209,17 +225,17 @@ TEST_F(GdiPaths, StretchesMatchThePerPixelFootprints) {
         for (int side = 0; side < 2; ++side) {
             Section destination(to, toBytes), source(from, fromBytes);
             SetStretchBltMode(destination.dc, mode);
-            answers[side] = side == 0 ? StretchBlt(destination.dc, x, y, width, height, source.dc, sourceX, sourceY,
-                                                   sourceWidth, sourceHeight, rop)
-                                      : StretchBltByPixel(destination.dc, x, y, width, height, source.dc, sourceX,
-                                                          sourceY, sourceWidth, sourceHeight, rop);
+            answers[side] = side == 0 ? StretchBlt(destination.dc, x, y, width, height, source.dc, sourceX,
+                                                   sourceY, sourceWidth, sourceHeight, rop)
+                                      : StretchBltByPixel(destination.dc, x, y, width, height, source.dc,
+                                                          sourceX, sourceY, sourceWidth, sourceHeight, rop);
             results[side] = destination.Contents();
         }
         if (answers[0] != answers[1] || results[0] != results[1]) {
             ADD_FAILURE() << "case " << i << ": mode " << mode << ", " << sourceWidth << "x" << sourceHeight
-                          << " from (" << sourceX << ", " << sourceY << ") of " << Describe(from) << " to " << width
-                          << "x" << height << " at (" << x << ", " << y << ") of " << Describe(to) << ": answers "
-                          << answers[0] << "/" << answers[1] << ", first differing byte "
+                          << " from (" << sourceX << ", " << sourceY << ") of " << Describe(from) << " to "
+                          << width << "x" << height << " at (" << x << ", " << y << ") of " << Describe(to)
+                          << ": answers " << answers[0] << "/" << answers[1] << ", first differing byte "
                           << FirstDifference(results[0], results[1]);
             return;
         }
@@ -249,9 +265,10 @@ TEST_F(GdiPaths, HorizontalLinesMatchTheSteppedLoop) {
             results[side] = section.Contents();
         }
         if (results[0] != results[1]) {
-            ADD_FAILURE() << "case " << i << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1 << ") on "
-                          << Describe(layout) << ", mix " << mix << ", colour " << std::hex << colour << std::dec
-                          << ": first differing byte " << FirstDifference(results[0], results[1]);
+            ADD_FAILURE() << "case " << i << ": (" << x0 << ", " << y0 << ") to (" << x1 << ", " << y1
+                          << ") on " << Describe(layout) << ", mix " << mix << ", colour " << std::hex
+                          << colour << std::dec << ": first differing byte "
+                          << FirstDifference(results[0], results[1]);
             return;
         }
     }

@@ -19,13 +19,17 @@ using Pixels = std::set<std::pair<int, int>>;
 // where such a section keeps them, worked out here apart from the code under test: rows padded
 // to 4 bytes, bottom-up unless the height is negative.
 class Canvas {
-public:
+  public:
     Canvas(std::int32_t width, std::int32_t height, std::uint16_t bitsPerPixel = 32, bool topDown = false,
            const std::uint32_t* colourTable = nullptr)
-        : width_(width), height_(height), bytes_(bitsPerPixel / 8), topDown_(topDown),
+        : width_(width),
+          height_(height),
+          bytes_(bitsPerPixel / 8),
+          topDown_(topDown),
           stride_((width * bitsPerPixel + 31) / 32 * 4) {
         BitmapInfo info{};
-        info.header = BitmapInfoHeader{40, width, topDown ? -height : height, 1, bitsPerPixel, BI_RGB, 0, 0, 0, 0, 0};
+        info.header =
+            BitmapInfoHeader{40, width, topDown ? -height : height, 1, bitsPerPixel, BI_RGB, 0, 0, 0, 0, 0};
         if (colourTable) std::memcpy(info.colours, colourTable, sizeof info.colours);
         void* bits = nullptr;
         bitmap_ = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -87,7 +91,7 @@ public:
 
     HDC dc = nullptr;
 
-private:
+  private:
     std::int32_t width_, height_, bytes_;
     bool topDown_;
     std::int32_t stride_;
@@ -97,7 +101,7 @@ private:
 
 // Selects a solid pen of a colour for the lifetime of the object.
 class PenIn {
-public:
+  public:
     PenIn(HDC dc, int style, COLORREF colour) : dc_(dc), pen_(CreatePen(style, 0, colour)) {
         previous_ = SelectObject(dc_, pen_);
     }
@@ -106,7 +110,7 @@ public:
         DeleteObject(pen_);
     }
 
-private:
+  private:
     HDC dc_;
     HPEN pen_;
     HGDIOBJ previous_;
@@ -267,7 +271,11 @@ TEST(Gdi, RectanglesCoverTheirWidthTimesHeightWithOutlineAndInterior) {
         {"4x3", {1, 1, 5, 4}, true, true, {"......", ".PPPP.", ".PBBP.", ".PPPP.", "......"}},
         {"4x3 corners swapped", {5, 4, 1, 1}, true, true, {"......", ".PPPP.", ".PBBP.", ".PPPP.", "......"}},
         {"4x3 null brush", {1, 1, 5, 4}, true, false, {"......", ".PPPP.", ".P..P.", ".PPPP.", "......"}},
-        {"4x3 null pen: one smaller", {1, 1, 5, 4}, false, true, {"......", ".BBB..", ".BBB..", "......", "......"}},
+        {"4x3 null pen: one smaller",
+         {1, 1, 5, 4},
+         false,
+         true,
+         {"......", ".BBB..", ".BBB..", "......", "......"}},
         {"partly outside", {-2, -1, 3, 3}, true, true, {"BBP...", "BBP...", "PPP...", "......", "......"}},
         {"empty", {2, 2, 2, 4}, true, true, {"......", "......", "......", "......", "......"}},
     };
@@ -400,7 +408,8 @@ TEST(Gdi, ABlockCopyWithinOneContextReadsEverySourcePixelBeforeOverwritingIt) {
         }
         BitBlt(canvas.dc, c.x, c.y, 3, 3, canvas.dc, c.sourceX, c.sourceY, SRCCOPY);
         for (int v = 0; v < 3; ++v) {
-            for (int u = 0; u < 3; ++u) EXPECT_EQ(canvas.Raw(c.x + u, c.y + v), unique(c.sourceX + u, c.sourceY + v));
+            for (int u = 0; u < 3; ++u)
+                EXPECT_EQ(canvas.Raw(c.x + u, c.y + v), unique(c.sourceX + u, c.sourceY + v));
         }
     }
 }
@@ -419,15 +428,34 @@ TEST(Gdi, StretchedCopiesFollowTheStretchMode) {
         // 3:2: the middle pixel counts half for each: (0 + 90/2) / 1.5 = 30, (90/2 + 200) / 1.5 = 163.3.
         {"halftone 3:2", HALFTONE, {0x000000, 0x5A1E03, 0xC83C09}, 2, {0x1E0A01, 0xA33207}},
         {"halftone 1:1", HALFTONE, {0x102030, 0x405060}, 2, {0x102030, 0x405060}},
-        {"halftone 1:2 replicates", HALFTONE, {0x102030, 0x405060}, 4, {0x102030, 0x102030, 0x405060, 0x405060}},
-        {"halftone 2:3 takes the pixel under each centre", HALFTONE, {0x102030, 0x405060}, 3,
+        {"halftone 1:2 replicates",
+         HALFTONE,
+         {0x102030, 0x405060},
+         4,
+         {0x102030, 0x102030, 0x405060, 0x405060}},
+        {"halftone 2:3 takes the pixel under each centre",
+         HALFTONE,
+         {0x102030, 0x405060},
+         3,
          {0x102030, 0x405060, 0x405060}},
         // Colour-on-colour: source pixel floor((d + 0.5) * 4 / 2) = 1, 3.
-        {"colour-on-colour 2:1", COLORONCOLOR, {0x000001, 0x000002, 0x000003, 0x000004}, 2, {0x000002, 0x000004}},
+        {"colour-on-colour 2:1",
+         COLORONCOLOR,
+         {0x000001, 0x000002, 0x000003, 0x000004},
+         2,
+         {0x000002, 0x000004}},
         {"colour-on-colour 3:2", COLORONCOLOR, {0x000001, 0x000002, 0x000003}, 2, {0x000001, 0x000003}},
         {"colour-on-colour 1:1", COLORONCOLOR, {0x000001, 0x000002}, 2, {0x000001, 0x000002}},
-        {"colour-on-colour 1:2", COLORONCOLOR, {0x000001, 0x000002}, 4, {0x000001, 0x000001, 0x000002, 0x000002}},
-        {"black-on-white 2:1 ands", BLACKONWHITE, {0xFF00FF, 0x0F0F0F, 0x123456, 0xFFFFFF}, 2, {0x0F000F, 0x123456}},
+        {"colour-on-colour 1:2",
+         COLORONCOLOR,
+         {0x000001, 0x000002},
+         4,
+         {0x000001, 0x000001, 0x000002, 0x000002}},
+        {"black-on-white 2:1 ands",
+         BLACKONWHITE,
+         {0xFF00FF, 0x0F0F0F, 0x123456, 0xFFFFFF},
+         2,
+         {0x0F000F, 0x123456}},
     };
     constexpr std::uint32_t kMarker = 0x00777777;
     for (const Case& c : kCases) {
@@ -441,7 +469,8 @@ TEST(Gdi, StretchedCopiesFollowTheStretchMode) {
         std::vector<std::uint32_t> row;
         for (int x = 0; x < c.width; ++x) row.push_back(destination.Raw(x, 0));
         EXPECT_EQ(row, c.expected);
-        EXPECT_EQ(destination.Differing(kMarker).size(), std::size_t(c.width)) << "wrote outside its rectangle";
+        EXPECT_EQ(destination.Differing(kMarker).size(), std::size_t(c.width))
+            << "wrote outside its rectangle";
     }
 }
 
@@ -464,7 +493,8 @@ TEST(Gdi, HalftoneShrinksAveragingBothAxesAndStretchesClipToTheDestination) {
     row.Fill(0x00777777);
     SetStretchBltMode(row.dc, HALFTONE);
     EXPECT_TRUE(StretchBlt(row.dc, -1, 0, 4, 1, pair.dc, 0, 0, 2, 1, SRCCOPY));
-    EXPECT_EQ(row.Map({{'a', 0x0000AA}, {'b', 0x0000BB}, {'.', 0x00777777}}), (std::vector<std::string>{"abb."}));
+    EXPECT_EQ(row.Map({{'a', 0x0000AA}, {'b', 0x0000BB}, {'.', 0x00777777}}),
+              (std::vector<std::string>{"abb."}));
 }
 
 TEST(Gdi, IconsDoNotExist) {

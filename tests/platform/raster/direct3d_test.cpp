@@ -11,7 +11,7 @@ using namespace platform;
 namespace {
 
 class Direct3DTest : public RasterTest {
-protected:
+  protected:
     void SetUp() override {
         RasterTest::SetUp();
         void* object = nullptr;
@@ -114,8 +114,10 @@ TEST_F(Direct3DTest, DefaultStates) {
         std::uint32_t state;
         std::uint32_t value;
     };
-    const State states[] = {{D3DRENDERSTATE_ALPHABLENDENABLE, 0}, {D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE},
-                            {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO}, {D3DRENDERSTATE_COLORKEYENABLE, 0},
+    const State states[] = {{D3DRENDERSTATE_ALPHABLENDENABLE, 0},
+                            {D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE},
+                            {D3DRENDERSTATE_DESTBLEND, D3DBLEND_ZERO},
+                            {D3DRENDERSTATE_COLORKEYENABLE, 0},
                             {D3DRENDERSTATE_CULLMODE, D3DCULL_CCW}};
     for (const State& s : states) {
         std::uint32_t value = 99;
@@ -136,7 +138,8 @@ TEST_F(Direct3DTest, ScenesAndDrawChecks) {
     MakeDevice(target);
     TLVertex v[4];
     Quad(v, 0, 0, 8, 8, 0xFF204060);
-    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0), D3DERR_SCENE_NOT_IN_SCENE);
+    EXPECT_EQ(device->DrawPrimitive(D3DPT_TRIANGLESTRIP, D3DFVF_TLVERTEX, v, 4, 0),
+              D3DERR_SCENE_NOT_IN_SCENE);
     EXPECT_EQ(device->EndScene(), D3DERR_SCENE_NOT_IN_SCENE);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     EXPECT_EQ(device->BeginScene(), D3DERR_SCENE_IN_SCENE);
@@ -232,7 +235,8 @@ TEST_F(Direct3DTest, StatesThatCannotBeAppliedAreRefused) {
         {0, D3DTSS_ADDRESS, 4, D3DERR_UNSUPPORTEDSTATE},   // border
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << "stage " << c.stage << " type " << c.type << " value " << c.value);
+        SCOPED_TRACE(::testing::Message()
+                     << "stage " << c.stage << " type " << c.type << " value " << c.value);
         std::uint32_t before = 0, after = 0;
         d->GetTextureStageState(c.stage, c.type, &before);
         EXPECT_EQ(d->SetTextureStageState(c.stage, c.type, c.value), c.result);
@@ -284,8 +288,10 @@ TEST_F(Direct3DTest, FilteringAndAddressingAreApplied) {
         d->EndScene();
         const std::uint32_t at[2] = {c.at40, c.at60}, pixels[2] = {Get(target, 40, 2), Get(target, 60, 2)};
         for (int k = 0; k < 2; ++k) {
-            if (at[k] != kBlend) EXPECT_EQ(pixels[k], at[k]) << "pixel " << k;
-            else EXPECT_TRUE((pixels[k] & kBlue) != 0 && (pixels[k] & kGreen) != 0) << std::hex << pixels[k];
+            if (at[k] != kBlend)
+                EXPECT_EQ(pixels[k], at[k]) << "pixel " << k;
+            else
+                EXPECT_TRUE((pixels[k] & kBlue) != 0 && (pixels[k] & kGreen) != 0) << std::hex << pixels[k];
         }
         EXPECT_EQ(Get(target, 3, 2) != Get(target, 12, 2), c.gradient);
         d->SetTexture(0, nullptr);

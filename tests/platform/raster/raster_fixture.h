@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "platform/raster/direct3d.h"
 #include "platform/display/display.h"
 #include "platform/headless/headless_host.h"
 #include "platform/modules/modules.h"
+#include "platform/raster/direct3d.h"
 #include "platform/raster/raster_spans.h"
 
 inline platform::PixelFormat Bgrx32() { return platform::RgbFormat(32, 0xFF0000, 0xFF00, 0xFF); }
 inline platform::PixelFormat Rgbx32() { return platform::RgbFormat(32, 0xFF, 0xFF00, 0xFF0000); }
 
 class RasterTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         platform::headless::Install();
         platform::SetDirect3DFailures(false, false);
@@ -40,15 +40,17 @@ protected:
     }
 
     // A render-target-capable surface, filled with value.
-    platform::Surface* MakeSurface(std::int32_t width, std::int32_t height, const platform::PixelFormat& format,
-                                   std::uint32_t value = 0) {
+    platform::Surface* MakeSurface(std::int32_t width, std::int32_t height,
+                                   const platform::PixelFormat& format, std::uint32_t value = 0) {
         platform::SurfaceDesc desc{};
         desc.size = platform::kSurfaceDescSize;
-        desc.flags = platform::DDSD_CAPS | platform::DDSD_WIDTH | platform::DDSD_HEIGHT | platform::DDSD_PIXELFORMAT;
+        desc.flags =
+            platform::DDSD_CAPS | platform::DDSD_WIDTH | platform::DDSD_HEIGHT | platform::DDSD_PIXELFORMAT;
         desc.width = std::uint32_t(width);
         desc.height = std::uint32_t(height);
         desc.pixelFormat = format;
-        desc.caps.caps = platform::DDSCAPS_OFFSCREENPLAIN | platform::DDSCAPS_3DDEVICE | platform::DDSCAPS_TEXTURE;
+        desc.caps.caps =
+            platform::DDSCAPS_OFFSCREENPLAIN | platform::DDSCAPS_3DDEVICE | platform::DDSCAPS_TEXTURE;
         platform::Surface* s = nullptr;
         EXPECT_EQ(display->CreateSurface(&desc, &s, nullptr), platform::DD_OK);
         surfaces.push_back(s);
@@ -57,7 +59,8 @@ protected:
     }
 
     static std::uint8_t* At(platform::Surface* s, std::int32_t x, std::int32_t y) {
-        return s->Pixels() + std::size_t(y) * s->Pitch() + std::size_t(x) * platform::BytesPerPixel(s->Format());
+        return s->Pixels() + std::size_t(y) * s->Pitch() +
+               std::size_t(x) * platform::BytesPerPixel(s->Format());
     }
     static std::uint32_t Get(platform::Surface* s, std::int32_t x, std::int32_t y) {
         return platform::ReadPixel(At(s, x, y), platform::BytesPerPixel(s->Format()));
@@ -104,8 +107,8 @@ protected:
 };
 
 // The four vertices of a quad in strip order (top-left, top-right, bottom-left, bottom-right).
-inline void Quad(platform::TLVertex (&v)[4], float x0, float y0, float x1, float y1, std::uint32_t colour = 0xFFFFFFFF,
-                 float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
+inline void Quad(platform::TLVertex (&v)[4], float x0, float y0, float x1, float y1,
+                 std::uint32_t colour = 0xFFFFFFFF, float u0 = 0, float v0 = 0, float u1 = 1, float v1 = 1) {
     v[0] = {x0, y0, 0, 1, colour, 0, u0, v0};
     v[1] = {x1, y0, 0, 1, colour, 0, u1, v0};
     v[2] = {x0, y1, 0, 1, colour, 0, u0, v1};

@@ -35,9 +35,9 @@ double Cross(Corner p, Corner q, Corner r) { return (q.x - p.x) * (r.y - p.y) - 
 bool Passes(Corner p, Corner q, Corner r, Corner centre) {
     const double side = Cross(p, q, centre), inside = Cross(p, q, r);
     if (side != 0) return (side > 0) == (inside > 0);
-    if (p.y == q.y) return r.y > p.y;                                  // a top edge
+    if (p.y == q.y) return r.y > p.y;                                    // a top edge
     const double edgeX = p.x + (q.x - p.x) * (r.y - p.y) / (q.y - p.y);  // the edge's x at r's height
-    return r.x > edgeX;                                                // a left edge
+    return r.x > edgeX;                                                  // a left edge
 }
 
 PixelSet Expected(const Triangle& t, int width, int height) {
@@ -46,7 +46,8 @@ PixelSet Expected(const Triangle& t, int width, int height) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const Corner centre{double(x), double(y)};
-            if (Passes(t.a, t.b, t.c, centre) && Passes(t.b, t.c, t.a, centre) && Passes(t.c, t.a, t.b, centre)) {
+            if (Passes(t.a, t.b, t.c, centre) && Passes(t.b, t.c, t.a, centre) &&
+                Passes(t.c, t.a, t.b, centre)) {
                 pixels.insert({x, y});
             }
         }
@@ -56,15 +57,15 @@ PixelSet Expected(const Triangle& t, int width, int height) {
 
 std::string Describe(const Triangle& t) {
     std::ostringstream text;
-    text << "(" << t.a.x << ", " << t.a.y << ") (" << t.b.x << ", " << t.b.y << ") (" << t.c.x << ", " << t.c.y
-         << ")";
+    text << "(" << t.a.x << ", " << t.a.y << ") (" << t.b.x << ", " << t.b.y << ") (" << t.c.x << ", "
+         << t.c.y << ")";
     return text.str();
 }
 
 constexpr int kSide = 10;
 
 class CoverageTest : public RasterTest {
-protected:
+  protected:
     // The pixels one rasteriser lights drawing the triangle in white on black, culling nothing.
     template <typename DrawStrip>
     PixelSet Drawn(const Triangle& t, DrawStrip draw) {
@@ -74,7 +75,8 @@ protected:
         s.cullMode = D3DCULL_NONE;
         TLVertex v[3];
         const Corner corners[3] = {t.a, t.b, t.c};
-        for (int k = 0; k < 3; ++k) v[k] = {float(corners[k].x), float(corners[k].y), 0, 1, 0xFFFFFFFF, 0, 0, 0};
+        for (int k = 0; k < 3; ++k)
+            v[k] = {float(corners[k].x), float(corners[k].y), 0, 1, 0xFFFFFFFF, 0, 0, 0};
         draw(s, v);
         PixelSet pixels;
         for (int y = 0; y < kSide; ++y) {
@@ -88,9 +90,11 @@ protected:
     void Check(const Triangle& t) {
         const PixelSet expected = Expected(t, kSide, kSide);
         Rasterizer fast;
-        EXPECT_EQ(Drawn(t, [&](const RasterState& s, const TLVertex* v) { fast.DrawStrip(s, v, 3); }), expected)
+        EXPECT_EQ(Drawn(t, [&](const RasterState& s, const TLVertex* v) { fast.DrawStrip(s, v, 3); }),
+                  expected)
             << "fast rasteriser, triangle " << Describe(t);
-        EXPECT_EQ(Drawn(t, [](const RasterState& s, const TLVertex* v) { ReferenceDrawStrip(s, v, 3); }), expected)
+        EXPECT_EQ(Drawn(t, [](const RasterState& s, const TLVertex* v) { ReferenceDrawStrip(s, v, 3); }),
+                  expected)
             << "reference rasteriser, triangle " << Describe(t);
     }
 };

@@ -25,7 +25,7 @@ float UniformF(Random& random, float low, float high) {
 bool Chance(Random& random, double p) { return std::bernoulli_distribution(p)(random); }
 
 // Blend pairs the demo uses, then a few others; random pairs come on top.
-constexpr std::uint32_t kPairs[][2] = {{5, 2}, {5, 6}, {5, 8}, {2, 1},  {2, 2},
+constexpr std::uint32_t kPairs[][2] = {{5, 2}, {5, 6},  {5, 8},  {2, 1}, {2, 2},
                                        {6, 5}, {12, 1}, {1, 13}, {3, 4}, {9, 1}};
 
 struct Scene {
@@ -34,15 +34,17 @@ struct Scene {
 };
 
 class EquivalenceTest : public RasterTest {
-protected:
+  protected:
     // A texture of the kinds the run-time makes: a glow disc on black, noise with black
     // pixels, or a flat colour; keyed on black, on a colour it holds, or on a small range.
     Surface* MakeTexture(Random& random, const PixelFormat& screen) {
         const std::int32_t sizes[] = {1, 2, 3, 5, 7, 16, 31, 64};
         std::int32_t w = sizes[Uniform(random, 0, 7)], h = sizes[Uniform(random, 0, 7)];
         PixelFormat format = screen;
-        if (Chance(random, 0.2)) format = ArgbFormat();
-        else if (Chance(random, 0.2)) format = screen == Bgrx32() ? Rgbx32() : Bgrx32();
+        if (Chance(random, 0.2))
+            format = ArgbFormat();
+        else if (Chance(random, 0.2))
+            format = screen == Bgrx32() ? Rgbx32() : Bgrx32();
         Surface* t = MakeSurface(w, h, format);
         int kind = Uniform(random, 0, 2);
         std::uint32_t flat = random();
@@ -64,7 +66,8 @@ protected:
         }
         if (Chance(random, 0.8)) {
             ColorKey key{0, 0};
-            if (Chance(random, 0.3)) key.low = key.high = Get(t, Uniform(random, 0, w - 1), Uniform(random, 0, h - 1));
+            if (Chance(random, 0.3))
+                key.low = key.high = Get(t, Uniform(random, 0, w - 1), Uniform(random, 0, h - 1));
             if (Chance(random, 0.1)) key.high = key.low + 0x00101010;
             t->SetColorKey(DDCKEY_SRCBLT, &key);
         }
@@ -104,7 +107,8 @@ protected:
             for (int k = 0; k < 4; ++k) v[order[k]].sx = cx[k], v[order[k]].sy = cy[k];
         } else {  // anything: fractional, mirrored, bow-tied
             Quad(v, 0, 0, 0, 0, colour, u0, v0, u1, v1);
-            for (TLVertex& p : v) p.sx = UniformF(random, -50, width + 50), p.sy = UniformF(random, -50, height + 50);
+            for (TLVertex& p : v)
+                p.sx = UniformF(random, -50, width + 50), p.sy = UniformF(random, -50, height + 50);
         }
         if (Chance(random, 0.08)) {  // Gouraud
             for (TLVertex& p : v) p.color = random();
@@ -149,7 +153,8 @@ protected:
     }
 
     // Draws scenes with both rasterisers on copies of one random target.
-    void Compare(std::uint32_t seed, int scenes, std::int32_t maxWidth, std::int32_t maxHeight, bool extras = false) {
+    void Compare(std::uint32_t seed, int scenes, std::int32_t maxWidth, std::int32_t maxHeight,
+                 bool extras = false) {
         Random random(seed);
         Rasterizer fast;
         for (int i = 0; i < scenes; ++i) {
@@ -173,8 +178,9 @@ protected:
                 const RasterState& s = scene.state;
                 ADD_FAILURE() << "scene " << i << " (" << raster::SpanInstructionSet() << "): " << difference
                               << "; blend " << s.blend << " " << s.srcBlend << "/" << s.destBlend << ", key "
-                              << s.colorKey << ", alphaop " << s.alphaOp << ", cull " << s.cullMode << ", texture "
-                              << (s.texture ? s.texture->Width() : 0) << "x" << (s.texture ? s.texture->Height() : 0);
+                              << s.colorKey << ", alphaop " << s.alphaOp << ", cull " << s.cullMode
+                              << ", texture " << (s.texture ? s.texture->Width() : 0) << "x"
+                              << (s.texture ? s.texture->Height() : 0);
                 return;
             }
         }
@@ -244,8 +250,11 @@ TEST_F(EquivalenceTest, MirroredGlowQuads) {
     s.destBlend = D3DBLEND_ONE;
     s.alphaOp = D3DTOP_SELECTARG2;
     Rasterizer fast;
-    struct Mirror { float u0, v0, u1, v1; };
-    const Mirror mirrors[] = {{0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 1, 0}, {1, 1, 0, 0}, {0.9f, 0.2f, 0.1f, 0.7f}};
+    struct Mirror {
+        float u0, v0, u1, v1;
+    };
+    const Mirror mirrors[] = {
+        {0, 0, 1, 1}, {1, 0, 0, 1}, {0, 1, 1, 0}, {1, 1, 0, 0}, {0.9f, 0.2f, 0.1f, 0.7f}};
     for (const Mirror& m : mirrors) {
         for (float size : {150.0f, 97.0f, 64.0f, 23.0f}) {
             s.blend = size != 97.0f;  // and once copied, where a stray keyed texel would show black
@@ -278,8 +287,8 @@ TEST_F(EquivalenceTest, QuarterTurnsSampleOnTexelEdges) {
         for (float scale : {1.0f, 2.0f, 0.5f, 3.0f, 1.5f}) {
             for (int turn = 0; turn < 4; ++turn) {
                 for (float offset : {0.0f, -0.5f}) {
-                    SCOPED_TRACE(::testing::Message() << side << " texels, scale " << scale << ", turn " << turn
-                                                      << ", offset " << offset);
+                    SCOPED_TRACE(::testing::Message() << side << " texels, scale " << scale << ", turn "
+                                                      << turn << ", offset " << offset);
                     const float s = side * scale, x = 10 + offset, y = 12 + offset;
                     // Corners turned by quarter turns about the quad's middle, clockwise on screen.
                     float cx[4] = {x, x + s, x + s, x}, cy[4] = {y, y, y + s, y + s};  // TL, TR, BR, BL

@@ -1,15 +1,16 @@
 // The rasteriser's rules on cases small enough to work out by hand. Every case is drawn by the
 // fast rasteriser and by the reference, which must agree, and the result is checked.
+#include "platform/raster/rasterizer.h"
+
 #include <random>
 
-#include "platform/raster/rasterizer.h"
 #include "platform/raster/reference_rasterizer.h"
 #include "tests/platform/raster/raster_fixture.h"
 
 using namespace platform;
 
 class RasterizerTest : public RasterTest {
-protected:
+  protected:
     // Draws with both rasterisers: s.target gets the fast one's pixels, which the reference's
     // must equal.
     void Draw(RasterState s, const TLVertex* v, std::uint32_t count = 4) {
@@ -57,7 +58,8 @@ TEST_F(RasterizerTest, DiagonalSplitsTheSquareFifteenAndTen) {
         float x[3], y[3];
         int pixels;
     };
-    const Case cases[] = {{"upper right", {0, 5, 5}, {0, 0, 5}, 15}, {"lower left", {0, 0, 5}, {5, 0, 5}, 10}};
+    const Case cases[] = {{"upper right", {0, 5, 5}, {0, 0, 5}, 15},
+                          {"lower left", {0, 0, 5}, {5, 0, 5}, 10}};
     Surface* both = MakeSurface(8, 8, Bgrx32());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,17 +169,17 @@ struct BlendCase {
 // Stage colour (200, 100, 50) with alpha 128 over (10, 20, 240) on a target without alpha:
 // out = min(255, (s·Fs + d·Fd + 127) / 255) per channel, worked out by hand.
 constexpr BlendCase kBlendCases[] = {
-    {D3DBLEND_ONE, D3DBLEND_ZERO, 0x00C86432},             // the source
-    {D3DBLEND_ZERO, D3DBLEND_ONE, 0x000A14F0},             // the target
-    {D3DBLEND_ONE, D3DBLEND_ONE, 0x00D278FF},              // 210, 120, 290 saturated
-    {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x00693C91},  // 26997/255, 15467/255, 37007/255
-    {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0x006E46FF},          // 28277/255, 18027/255, saturated
-    {D3DBLEND_SRCALPHA, D3DBLEND_INVDESTALPHA, 0x00643219}, // Ad = 1: 25727/255, 12927/255, 6527/255
-    {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0x0008082F},        // 2127/255, 2127/255, 12127/255
+    {D3DBLEND_ONE, D3DBLEND_ZERO, 0x00C86432},               // the source
+    {D3DBLEND_ZERO, D3DBLEND_ONE, 0x000A14F0},               // the target
+    {D3DBLEND_ONE, D3DBLEND_ONE, 0x00D278FF},                // 210, 120, 290 saturated
+    {D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA, 0x00693C91},   // 26997/255, 15467/255, 37007/255
+    {D3DBLEND_SRCALPHA, D3DBLEND_ONE, 0x006E46FF},           // 28277/255, 18027/255, saturated
+    {D3DBLEND_SRCALPHA, D3DBLEND_INVDESTALPHA, 0x00643219},  // Ad = 1: 25727/255, 12927/255, 6527/255
+    {D3DBLEND_DESTCOLOR, D3DBLEND_ZERO, 0x0008082F},         // 2127/255, 2127/255, 12127/255
     {D3DBLEND_INVDESTCOLOR, D3DBLEND_SRCCOLOR, 0x00C86432},  // 51127/255, 25627/255, 12877/255
-    {D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, 0x000A14F0},      // min(As, 1 − Ad) = 0
-    {D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, 0x00693C91},    // as SRCALPHA / INVSRCALPHA
-    {D3DBLEND_ONE, D3DBLEND_BOTHINVSRCALPHA, 0x00693C91},  // 26807/255, 15387/255, 37197/255
+    {D3DBLEND_SRCALPHASAT, D3DBLEND_ONE, 0x000A14F0},        // min(As, 1 − Ad) = 0
+    {D3DBLEND_BOTHSRCALPHA, D3DBLEND_ZERO, 0x00693C91},      // as SRCALPHA / INVSRCALPHA
+    {D3DBLEND_ONE, D3DBLEND_BOTHINVSRCALPHA, 0x00693C91},    // 26807/255, 15387/255, 37197/255
     {D3DBLEND_INVSRCALPHA, D3DBLEND_SRCALPHA, 0x00693C91},
     {D3DBLEND_INVSRCCOLOR, D3DBLEND_INVSRCALPHA, 0x003047A0},  // 12397/255, 18167/255, 40857/255
     {D3DBLEND_DESTALPHA, D3DBLEND_ZERO, 0x00C86432},           // Ad = 1
@@ -190,8 +192,8 @@ TEST_F(RasterizerTest, BlendFactorPairs) {
         for (bool textured : {false, true}) {
             for (const PixelFormat& format : {Bgrx32(), Rgbx32()}) {
                 SCOPED_TRACE(::testing::Message() << "factors " << c.source << "/" << c.destination
-                                                  << (textured ? ", white texture" : ", no texture") << ", red mask "
-                                                  << format.redMask);
+                                                  << (textured ? ", white texture" : ", no texture")
+                                                  << ", red mask " << format.redMask);
                 const bool bgr = format.redMask == 0xFF0000;
                 auto pixel = [&](std::uint32_t rgb) {
                     return bgr ? rgb : ((rgb & 255) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 255);
@@ -271,10 +273,14 @@ TEST_F(RasterizerTest, CullingOfMirroredQuads) {
         int pixels;
     };
     const Case cases[] = {
-        {"default", D3DCULL_CCW, false, 0, 16}, {"turned", D3DCULL_CCW, false, 1, 16},
-        {"turned twice", D3DCULL_CCW, false, 2, 16}, {"mirrored", D3DCULL_CCW, true, 0, 0},
-        {"mirrored and turned", D3DCULL_CCW, true, 3, 0}, {"no culling", D3DCULL_NONE, false, 0, 16},
-        {"no culling, mirrored", D3DCULL_NONE, true, 1, 16}, {"clockwise culled", D3DCULL_CW, false, 2, 0},
+        {"default", D3DCULL_CCW, false, 0, 16},
+        {"turned", D3DCULL_CCW, false, 1, 16},
+        {"turned twice", D3DCULL_CCW, false, 2, 16},
+        {"mirrored", D3DCULL_CCW, true, 0, 0},
+        {"mirrored and turned", D3DCULL_CCW, true, 3, 0},
+        {"no culling", D3DCULL_NONE, false, 0, 16},
+        {"no culling, mirrored", D3DCULL_NONE, true, 1, 16},
+        {"clockwise culled", D3DCULL_CW, false, 2, 0},
         {"clockwise culled, mirrored", D3DCULL_CW, true, 0, 16},
     };
     for (const Case& c : cases) {
@@ -288,7 +294,8 @@ TEST_F(RasterizerTest, CullingOfMirroredQuads) {
         TLVertex v[4];
         Quad(v, 0, 0, 0, 0, 0xFF101010);
         const int strip[4] = {0, 1, 3, 2};
-        for (int k = 0; k < 4; ++k) v[strip[k]].sx = x[(k + c.turns) % 4], v[strip[k]].sy = y[(k + c.turns) % 4];
+        for (int k = 0; k < 4; ++k)
+            v[strip[k]].sx = x[(k + c.turns) % 4], v[strip[k]].sy = y[(k + c.turns) % 4];
         Draw(s, v);
         EXPECT_EQ(Count(target, 0x00101010), c.pixels);
     }
@@ -303,8 +310,12 @@ TEST_F(RasterizerTest, NothingIsWrittenOutsideTheTarget) {
         int pixels;
     };
     const Case cases[] = {
-        {"left", -20, 2, 3, 5, 9},     {"right", 10, 2, 40, 5, 9},     {"top", 2, -30, 5, 3, 9},
-        {"bottom", 2, 6, 5, 50, 9},    {"all round", -9, -9, 30, 30, 13 * 9}, {"outside", 20, 0, 30, 9, 0},
+        {"left", -20, 2, 3, 5, 9},
+        {"right", 10, 2, 40, 5, 9},
+        {"top", 2, -30, 5, 3, 9},
+        {"bottom", 2, 6, 5, 50, 9},
+        {"all round", -9, -9, 30, 30, 13 * 9},
+        {"outside", 20, 0, 30, 9, 0},
         {"far outside", -9000, 0, -8500, 9, 0},
     };
     Surface* white = MakeSurface(1, 1, Bgrx32(), 0x00FFFFFF);
@@ -355,7 +366,7 @@ TEST_F(RasterizerTest, OtherTargetFormats) {
     }
     std::uint32_t entries[256];
     for (std::uint32_t i = 0; i < 256; ++i) entries[i] = i * 0x010101;  // a grey ramp (0x00BBGGRR)
-    entries[7] = 0x003264C8;                                              // red 200, green 100, blue 50
+    entries[7] = 0x003264C8;                                            // red 200, green 100, blue 50
     Palette* palette = nullptr;
     ASSERT_EQ(display->CreatePalette(0, entries, &palette, nullptr), DD_OK);
     Surface* indexed = MakeSurface(3, 3, IndexedFormat());

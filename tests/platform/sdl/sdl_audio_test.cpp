@@ -15,7 +15,8 @@ using namespace platform;
 namespace {
 
 TEST(SdlAudio, QueuesAboutATenthOfASecondOnEveryBackEnd) {
-    for (const char* driver : {"pulseaudio", "pipewire", "alsa", "jack", "sndio", "dummy", "disk", (const char*)nullptr}) {
+    for (const char* driver :
+         {"pulseaudio", "pipewire", "alsa", "jack", "sndio", "dummy", "disk", (const char*)nullptr}) {
         std::uint32_t period = sdl::PeriodFrames(driver);
         EXPECT_EQ(period & (period - 1), 0u) << (driver ? driver : "none") << ": a power of two";
         double queuedMs = 1000.0 * period * sdl::QueuedPeriods(driver) / kOutputRate;
@@ -61,7 +62,8 @@ class SdlDummyAudio : public ::testing::Test {
 TEST_F(SdlDummyAudio, TheDevicePullsWholePeriodsOfTheChosenSize) {
     ASSERT_TRUE(sdl::OpenAudio(Pull, nullptr));
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (pulls < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    while (pulls < 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     sdl::CloseAudio();
     ASSERT_GE(pulls.load(), 2) << "no pull within 10 s";
     EXPECT_EQ(pulledFrames.load(), sdl::PeriodFrames("dummy"));

@@ -17,7 +17,8 @@ TEST(SdlPresent, KnowsMesasSoftwareRasterisersByName) {
         {"Mesa DRI swrast", true},
         {"Software Rasterizer", true},
         {"LLVMPIPE", true},
-        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},  // LLVM, on a GPU
+        {"AMD Radeon RX 580 Series (polaris10, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)",
+         false},  // LLVM, on a GPU
         {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
         {"NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", false},
         {"", false},
