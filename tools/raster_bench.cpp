@@ -395,12 +395,12 @@ int main(int argc, char** argv) {
                      "[--demo-runs N]]\n");
         return 2;
     }
+    raster::ForceSse2Spans(o.sse2);  // before the demo too, so --sse2 holds for every figure
     DemoBenchResult demo{};
     if (o.demoPasses && !MeasureDemo(o.demoPasses, o.demoRuns, demo)) {
         return std::fprintf(stderr, "quorvelt-bench: the demo run failed\n"), 1;
     }
     if (!StartRunTime()) return std::fprintf(stderr, "quorvelt-bench: the run-time did not start\n"), 1;
-    raster::ForceSse2Spans(o.sse2);
     Scene scene = MakeScene();
     Figures f{};
     f.frameMs = Median(o.frames, [&] { DrawProjectFrame(scene); });
