@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "demo/demo_object.h"
+#include "demo/wrap32.h"
 #include "runtime/memory.h"
 #include "runtime/timing.h"
 #include "video/drawing.h"
@@ -11,10 +12,6 @@
 namespace {
 
 constexpr std::int32_t kScratchHeight = 500;
-
-std::int32_t Wrap(std::int64_t value) {  // int32 arithmetic that wraps instead of overflowing
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value));
-}
 
 void GradientLine(std::int32_t& line, Colour colour, std::int32_t width, std::int32_t rows) {
     if (line < rows) Line(0, line, width, 0, colour);
@@ -62,9 +59,9 @@ std::int32_t Setup(ColourBand* self, Colour colour1, Colour colour2, std::int32_
     self->x1 = x;
     self->y1 = y;
     self->x2 = x;
-    self->y2 = Wrap(std::int64_t{y} + height);
+    self->y2 = Wrap32(std::int64_t{y} + height);
     self->bottom = self->y2;
-    self->top = Wrap(std::int64_t{y} - height);
+    self->top = Wrap32(std::int64_t{y} - height);
     self->delay = delay;
     return 1;
 }
@@ -82,8 +79,8 @@ std::int32_t Update(ColourBand* self, std::uint8_t move) {
         }
         // The signed difference of the two readings survives the clock's wrap.
         if (static_cast<std::int32_t>(ElapsedMilliseconds() - static_cast<std::uint32_t>(self->due)) > 0) {
-            self->y1 = Wrap(std::int64_t{self->y1} - 1);
-            self->y2 = Wrap(std::int64_t{self->y2} - 1);
+            self->y1 = Wrap32(std::int64_t{self->y1} - 1);
+            self->y2 = Wrap32(std::int64_t{self->y2} - 1);
             if (self->y1 < self->top) self->y1 = self->bottom;
             if (self->y2 < self->top) self->y2 = self->bottom;
             self->armed = 0;

@@ -9,11 +9,17 @@
 #include <string>
 #include <system_error>
 
-// TEST_BUILD_DIR/test-runs/<suite>.<test>.<process id>, made on first use.
-inline std::filesystem::path CurrentTestFolder() {
+// <suite>.<test> of the running test, fit for a file name (parameterised names carry '/').
+inline std::string CurrentTestName() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = test ? std::string(test->test_suite_name()) + "." + test->name() : "outside-a-test";
     for (char& c : name) c = c == '/' ? '_' : c;
+    return name;
+}
+
+// TEST_BUILD_DIR/test-runs/<suite>.<test>.<process id>, made on first use.
+inline std::filesystem::path CurrentTestFolder() {
+    const std::string name = CurrentTestName();
     std::filesystem::path folder =
         std::filesystem::path(TEST_BUILD_DIR) / "test-runs" / (name + "." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);

@@ -87,24 +87,18 @@ constexpr Host kRealHost = {.name = "web",
                             .unlockAudio = UnlockAudio};
 
 // The same page, on the headless host's clock and sound capture.
-constexpr Host kVirtualHost = {.name = "web (virtual clock)",
-                               .tickCount = headless::Clock,
-                               .sleep = VirtualSleep,
-                               .messageBox = ShowMessageBox,
-                               .exitProcess = Exit,
-                               .offersBackEnd = OffersBackEnd,
-                               .pollEvents = PollEvents,
-                               .takeInput = PollEvents,
-                               .showWindow = ShowWindow,
-                               .showCursor = ShowCursor,
-                               .setDisplayMode = SetDisplayMode,
-                               .restoreDisplayMode = RestoreDisplayMode,
-                               .displayFormat = Format,
-                               .present = VirtualPresent,
-                               .openAudio = headless::OpenAudio,
-                               .closeAudio = headless::CloseAudio,
-                               .lockAudio = headless::LockAudio,
-                               .unlockAudio = headless::UnlockAudio};
+constexpr Host VirtualClockOf(Host host) {
+    host.name = "web (virtual clock)";
+    host.tickCount = headless::Clock;
+    host.sleep = VirtualSleep;
+    host.present = VirtualPresent;
+    host.openAudio = headless::OpenAudio;
+    host.closeAudio = headless::CloseAudio;
+    host.lockAudio = headless::LockAudio;
+    host.unlockAudio = headless::UnlockAudio;
+    return host;
+}
+constexpr Host kVirtualHost = VirtualClockOf(kRealHost);
 
 }  // namespace
 

@@ -1,13 +1,11 @@
 #include "tests/tools/test_folder.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 
+#include "tests/run_folder.h"
+
 std::string TestFolder(const std::string& area) {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "." + test->name();
-    for (char& c : name) c = (c == '/') ? '_' : c;  // parameterised names
+    const std::string name = CurrentTestName();
     // One folder per test, emptied first: ctest runs each test alone and a whole run one at a
     // time, and what a run leaves stays to be looked at without piling up.
     std::filesystem::path folder = std::filesystem::path(TEST_BUILD_DIR) / area / name;
